@@ -1,0 +1,223 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "platform/sdl/sdl_keymap.h"
+
+#include <SDL.h>
+
+#include "platform/cp437.h"
+
+namespace tamrik::sdl {
+
+namespace {
+
+constexpr PcKey plain(int scan) { return PcKey{scan, false}; }
+constexpr PcKey grey(int scan) { return PcKey{scan, true}; }
+
+bool isF1ToF10(int scan) { return scan >= scan::kF1 && scan <= scan::kF1 + 9; }
+
+// The keypad's own keys 7 8 9 / 4 5 6 / 1 2 3 / 0 . (not its - + * / Enter).
+bool isKeypadDigitKey(PcKey key) {
+  return !key.extended && key.scan >= scan::kHome && key.scan <= scan::kDel && key.scan != 74 &&
+         key.scan != 78;
+}
+
+bool inRange(int sdlScancode) { return sdlScancode >= 0 && sdlScancode < SDL_NUM_SCANCODES; }
+
+}  // namespace
+
+PcKey pcKeyOf(int sdlScancode) {
+  switch (static_cast<SDL_Scancode>(sdlScancode)) {
+    case SDL_SCANCODE_ESCAPE: return plain(1);
+    case SDL_SCANCODE_1: return plain(2);
+    case SDL_SCANCODE_2: return plain(3);
+    case SDL_SCANCODE_3: return plain(4);
+    case SDL_SCANCODE_4: return plain(5);
+    case SDL_SCANCODE_5: return plain(6);
+    case SDL_SCANCODE_6: return plain(7);
+    case SDL_SCANCODE_7: return plain(8);
+    case SDL_SCANCODE_8: return plain(9);
+    case SDL_SCANCODE_9: return plain(10);
+    case SDL_SCANCODE_0: return plain(11);
+    case SDL_SCANCODE_MINUS: return plain(12);
+    case SDL_SCANCODE_EQUALS: return plain(13);
+    case SDL_SCANCODE_BACKSPACE: return plain(14);
+    case SDL_SCANCODE_TAB: return plain(15);
+    case SDL_SCANCODE_Q: return plain(16);
+    case SDL_SCANCODE_W: return plain(17);
+    case SDL_SCANCODE_E: return plain(18);
+    case SDL_SCANCODE_R: return plain(19);
+    case SDL_SCANCODE_T: return plain(20);
+    case SDL_SCANCODE_Y: return plain(21);
+    case SDL_SCANCODE_U: return plain(22);
+    case SDL_SCANCODE_I: return plain(23);
+    case SDL_SCANCODE_O: return plain(24);
+    case SDL_SCANCODE_P: return plain(25);
+    case SDL_SCANCODE_LEFTBRACKET: return plain(26);
+    case SDL_SCANCODE_RIGHTBRACKET: return plain(27);
+    case SDL_SCANCODE_RETURN: return plain(28);
+    case SDL_SCANCODE_LCTRL: return plain(29);
+    case SDL_SCANCODE_A: return plain(30);
+    case SDL_SCANCODE_S: return plain(31);
+    case SDL_SCANCODE_D: return plain(32);
+    case SDL_SCANCODE_F: return plain(33);
+    case SDL_SCANCODE_G: return plain(34);
+    case SDL_SCANCODE_H: return plain(35);
+    case SDL_SCANCODE_J: return plain(36);
+    case SDL_SCANCODE_K: return plain(37);
+    case SDL_SCANCODE_L: return plain(38);
+    case SDL_SCANCODE_SEMICOLON: return plain(39);
+    case SDL_SCANCODE_APOSTROPHE: return plain(40);
+    case SDL_SCANCODE_GRAVE: return plain(41);
+    case SDL_SCANCODE_LSHIFT: return plain(42);
+    // The key beside Enter: backslash on US boards, # on ISO boards.
+    case SDL_SCANCODE_BACKSLASH:
+    case SDL_SCANCODE_NONUSHASH: return plain(43);
+    case SDL_SCANCODE_Z: return plain(44);
+    case SDL_SCANCODE_X: return plain(45);
+    case SDL_SCANCODE_C: return plain(46);
+    case SDL_SCANCODE_V: return plain(47);
+    case SDL_SCANCODE_B: return plain(48);
+    case SDL_SCANCODE_N: return plain(49);
+    case SDL_SCANCODE_M: return plain(50);
+    case SDL_SCANCODE_COMMA: return plain(51);
+    case SDL_SCANCODE_PERIOD: return plain(52);
+    case SDL_SCANCODE_SLASH: return plain(53);
+    case SDL_SCANCODE_RSHIFT: return plain(54);
+    case SDL_SCANCODE_KP_MULTIPLY: return plain(55);
+    case SDL_SCANCODE_LALT: return plain(56);
+    case SDL_SCANCODE_SPACE: return plain(57);
+    case SDL_SCANCODE_CAPSLOCK: return plain(58);
+    case SDL_SCANCODE_F1: return plain(59);
+    case SDL_SCANCODE_F2: return plain(60);
+    case SDL_SCANCODE_F3: return plain(61);
+    case SDL_SCANCODE_F4: return plain(62);
+    case SDL_SCANCODE_F5: return plain(63);
+    case SDL_SCANCODE_F6: return plain(64);
+    case SDL_SCANCODE_F7: return plain(65);
+    case SDL_SCANCODE_F8: return plain(66);
+    case SDL_SCANCODE_F9: return plain(67);
+    case SDL_SCANCODE_F10: return plain(68);
+    case SDL_SCANCODE_NUMLOCKCLEAR: return plain(69);
+    case SDL_SCANCODE_SCROLLLOCK: return plain(70);
+    case SDL_SCANCODE_KP_7: return plain(71);
+    case SDL_SCANCODE_KP_8: return plain(72);
+    case SDL_SCANCODE_KP_9: return plain(73);
+    case SDL_SCANCODE_KP_MINUS: return plain(74);
+    case SDL_SCANCODE_KP_4: return plain(75);
+    case SDL_SCANCODE_KP_5: return plain(76);
+    case SDL_SCANCODE_KP_6: return plain(77);
+    case SDL_SCANCODE_KP_PLUS: return plain(78);
+    case SDL_SCANCODE_KP_1: return plain(79);
+    case SDL_SCANCODE_KP_2: return plain(80);
+    case SDL_SCANCODE_KP_3: return plain(81);
+    case SDL_SCANCODE_KP_0: return plain(82);
+    case SDL_SCANCODE_KP_PERIOD: return plain(83);
+    case SDL_SCANCODE_NONUSBACKSLASH: return plain(86);
+    case SDL_SCANCODE_F11: return plain(87);
+    case SDL_SCANCODE_F12: return plain(88);
+    case SDL_SCANCODE_INTERNATIONAL2: return plain(0x70);  // katakana/hiragana
+    case SDL_SCANCODE_INTERNATIONAL1: return plain(0x73);  // ro
+    case SDL_SCANCODE_INTERNATIONAL4: return plain(0x79);  // henkan
+    case SDL_SCANCODE_INTERNATIONAL5: return plain(0x7B);  // muhenkan
+    case SDL_SCANCODE_INTERNATIONAL3: return plain(0x7D);  // yen
+
+    // Grey keys: the E0h prefix, then the code of the keypad or main-block key
+    // they copy.
+    case SDL_SCANCODE_KP_ENTER: return grey(28);
+    case SDL_SCANCODE_RCTRL: return grey(29);
+    case SDL_SCANCODE_KP_DIVIDE: return grey(53);
+    case SDL_SCANCODE_PRINTSCREEN: return grey(55);
+    case SDL_SCANCODE_RALT: return grey(56);
+    case SDL_SCANCODE_HOME: return grey(71);
+    case SDL_SCANCODE_UP: return grey(72);
+    case SDL_SCANCODE_PAGEUP: return grey(73);
+    case SDL_SCANCODE_LEFT: return grey(75);
+    case SDL_SCANCODE_RIGHT: return grey(77);
+    case SDL_SCANCODE_END: return grey(79);
+    case SDL_SCANCODE_DOWN: return grey(80);
+    case SDL_SCANCODE_PAGEDOWN: return grey(81);
+    case SDL_SCANCODE_INSERT: return grey(82);
+    case SDL_SCANCODE_DELETE: return grey(83);
+    case SDL_SCANCODE_LGUI: return grey(91);
+    case SDL_SCANCODE_RGUI: return grey(92);
+    case SDL_SCANCODE_APPLICATION: return grey(93);
+    default: return {};
+  }
+}
+
+int sdlScancodeNamed(std::string_view name) {
+  const std::string n(name);
+  return static_cast<int>(SDL_GetScancodeFromName(n.c_str()));
+}
+
+std::string typedOnKeyDown(int sdlScancode, bool numLock) {
+  const PcKey key = pcKeyOf(sdlScancode);
+  switch (key.scan) {
+    case scan::kEsc: return "\x1b";
+    case scan::kEnter: return "\r";  // both Enter keys
+    case scan::kBackspace: return "\b";
+    case scan::kTab: return "\t";
+    default: break;
+  }
+  if (isF1ToF10(key.scan)) return extendedKey(key.scan);
+  if (key.extended && key.scan >= scan::kHome && key.scan <= scan::kDel) return extendedKey(key.scan);
+  if (isKeypadDigitKey(key) && !numLock) {
+    // Keypad 5 has no cursor function and types nothing at all.
+    if (key.scan == 76) return {};
+    return extendedKey(key.scan);
+  }
+  return {};
+}
+
+void PendingInput::push(Kind kind, int scan, std::string typed) {
+  events_.push_back(Event{kind, scan, std::move(typed)});
+}
+
+PortKey PendingInput::keyDown(int sdlScancode, bool numLock, bool altHeld, bool repeat) {
+  if (!inRange(sdlScancode)) return PortKey::None;
+  const auto sc = static_cast<SDL_Scancode>(sdlScancode);
+  const bool enter = sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER;
+  if (sc == SDL_SCANCODE_F11 || sc == SDL_SCANCODE_F12 || (enter && altHeld) ||
+      portHeld_[static_cast<std::size_t>(sdlScancode)]) {
+    portHeld_[static_cast<std::size_t>(sdlScancode)] = true;
+    if (repeat) return PortKey::None;
+    return sc == SDL_SCANCODE_F12 ? PortKey::Screenshot : PortKey::ToggleFullScreen;
+  }
+  const PcKey key = pcKeyOf(sdlScancode);
+  if (key.scan == 0) return PortKey::None;
+  if (key.extended) push(Kind::Up, scan::kExtendedPrefix);
+  push(Kind::Down, key.scan, typedOnKeyDown(sdlScancode, numLock));
+  return PortKey::None;
+}
+
+void PendingInput::keyUp(int sdlScancode) {
+  if (!inRange(sdlScancode)) return;
+  if (portHeld_[static_cast<std::size_t>(sdlScancode)]) {
+    portHeld_[static_cast<std::size_t>(sdlScancode)] = false;
+    return;
+  }
+  const PcKey key = pcKeyOf(sdlScancode);
+  if (key.scan == 0) return;
+  if (key.extended) push(Kind::Up, scan::kExtendedPrefix);
+  push(Kind::Up, key.scan);
+}
+
+void PendingInput::text(std::string_view utf8) {
+  std::string typed = utf8ToCp437(utf8);
+  if (!typed.empty()) push(Kind::Text, 0, std::move(typed));
+}
+
+void PendingInput::focusLost() { push(Kind::ReleaseAll, 0); }
+
+void PendingInput::applyTo(Keyboard& keyboard) {
+  for (const Event& e : events_) {
+    switch (e.kind) {
+      case Kind::Down: keyboard.keyDown(e.scan, e.typed); break;
+      case Kind::Up: keyboard.keyUp(e.scan); break;
+      case Kind::Text: keyboard.typeText(e.typed); break;
+      case Kind::ReleaseAll: keyboard.releaseAll(); break;
+    }
+  }
+  events_.clear();
+}
+
+}  // namespace tamrik::sdl
