@@ -1,0 +1,168 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "app/options.h"
+
+#include <charconv>
+
+namespace tamrik {
+
+namespace {
+
+template <typename T>
+bool parseWhole(const std::string& s, T& out) {
+  if (s.empty()) return false;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+
+}  // namespace
+
+std::string usageText() {
+  return "Usage: tamrik [OPTIONS]\n"
+         "Tamrik, the pyramid platform game.\n"
+         "\n"
+         "Playing in a window:\n"
+         "  tamrik                      play in a window\n"
+         "  --fullscreen                start full-screen (Alt+Enter or F11 toggles)\n"
+         "  --scale N                   window of N times 320x240 (default 3)\n"
+         "  --save-dir DIR              keep the save files Spiel.T11..T13 in DIR\n"
+         "  --world FILE                play another world text of the built-in format\n"
+         "  --record FILE               write every key event as a script\n"
+         "\n"
+         "Headless runs (no window, virtual clock):\n"
+         "  --headless --script FILE    run with the keys of a script\n"
+         "  --trace FILE                one JSON line per frame and event\n"
+         "  --shot TICK:FILE.png        the picture when the clock reaches TICK\n"
+         "  --shot-event NAME[#N]:FILE.png  the picture at the Nth event NAME\n"
+         "  --final-shot FILE.png       the picture when the run ends\n"
+         "  --seed N                    seed every random number of the game\n"
+         "  --max-ticks N               end the run when the clock reaches N\n"
+         "\n"
+         "Tools:\n"
+         "  --dump-world                write the built-in world text to standard output\n"
+         "  --check-world [FILE]        check a world text (the built-in one without FILE)\n"
+         "  --atlas FILE.png            draw all 50 rooms into one picture\n"
+         "  --help, --version\n"
+         "\n"
+         "Script lines: TICK down|up|tap KEY, ticks at 18.2065 per second; KEY is a name\n"
+         "(esc, 0..9, a..z, space, enter, up, left, kp7, f1, ...), sc:N or char:C.\n";
+}
+
+ParseResult parseOptions(const std::vector<std::string>& args) {
+  ParseResult r;
+  Options& o = r.options;
+  bool headless = false, window = false, dump = false, check = false, atlas = false;
+  bool help = false, version = false;
+  bool headlessOutput = false;
+  auto fail = [&](const std::string& msg) {
+    r.error = msg;
+    return r;
+  };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) -> bool {
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--help" || a == "-h") {
+      help = true;
+    } else if (a == "--version") {
+      version = true;
+    } else if (a == "--fullscreen") {
+      o.fullscreen = window = true;
+    } else if (a == "--scale") {
+      int n = 0;
+      if (!value(v) || !parseWhole(v, n) || n < 1 || n > 16)
+        return fail("--scale needs a whole number from 1 to 16");
+      o.scale = n;
+      window = true;
+    } else if (a == "--save-dir") {
+      if (!value(o.saveDir) || o.saveDir.empty()) return fail("--save-dir needs a directory");
+    } else if (a == "--world") {
+      if (!value(o.worldFile) || o.worldFile.empty()) return fail("--world needs a file");
+    } else if (a == "--record") {
+      if (!value(o.recordFile) || o.recordFile.empty()) return fail("--record needs a file");
+      window = true;
+    } else if (a == "--headless") {
+      headless = true;
+    } else if (a == "--script") {
+      if (!value(o.scriptFile) || o.scriptFile.empty()) return fail("--script needs a file");
+      headlessOutput = true;
+    } else if (a == "--trace") {
+      if (!value(o.traceFile) || o.traceFile.empty()) return fail("--trace needs a file");
+    } else if (a == "--shot") {
+      if (!value(v)) return fail("--shot needs TICK:FILE.png");
+      auto colon = v.find(':');
+      std::uint64_t t = 0;
+      if (colon == std::string::npos || !parseWhole(v.substr(0, colon), t) || colon + 1 >= v.size())
+        return fail("--shot needs TICK:FILE.png, not '" + v + "'");
+      o.shots.push_back({t, v.substr(colon + 1)});
+      headlessOutput = true;
+    } else if (a == "--shot-event") {
+      if (!value(v)) return fail("--shot-event needs NAME[#N]:FILE.png");
+      auto colon = v.find(':');
+      if (colon == std::string::npos || colon == 0 || colon + 1 >= v.size())
+        return fail("--shot-event needs NAME[#N]:FILE.png, not '" + v + "'");
+      std::string name = v.substr(0, colon);
+      int n = 1;
+      auto hash = name.find('#');
+      if (hash != std::string::npos) {
+        if (!parseWhole(name.substr(hash + 1), n) || n < 1 || hash == 0)
+          return fail("--shot-event needs NAME[#N]:FILE.png with N from 1, not '" + v + "'");
+        name = name.substr(0, hash);
+      }
+      o.eventShots.push_back({name, n, v.substr(colon + 1)});
+      headlessOutput = true;
+    } else if (a == "--final-shot") {
+      if (!value(o.finalShot) || o.finalShot.empty()) return fail("--final-shot needs a file");
+      headlessOutput = true;
+    } else if (a == "--seed") {
+      std::uint32_t s = 0;
+      if (!value(v) || !parseWhole(v, s)) return fail("--seed needs a whole number from 0 to 4294967295");
+      o.seed = s;
+    } else if (a == "--max-ticks") {
+      std::uint64_t t = 0;
+      if (!value(v) || !parseWhole(v, t)) return fail("--max-ticks needs a whole number");
+      o.maxTicks = t;
+      headlessOutput = true;
+    } else if (a == "--dump-world") {
+      dump = true;
+    } else if (a == "--check-world") {
+      check = true;
+      if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.checkFile = args[++i];
+    } else if (a == "--atlas") {
+      if (!value(o.atlasFile) || o.atlasFile.empty()) return fail("--atlas needs FILE.png");
+      atlas = true;
+    } else {
+      return fail("unknown argument '" + a + "' (see tamrik --help)");
+    }
+  }
+  if (help) {
+    o.mode = Options::Mode::Help;
+    return r;
+  }
+  if (version) {
+    o.mode = Options::Mode::Version;
+    return r;
+  }
+  int modes = (headless ? 1 : 0) + (dump ? 1 : 0) + (check ? 1 : 0) + (atlas ? 1 : 0);
+  if (modes > 1) return fail("--headless, --dump-world, --check-world and --atlas exclude each other");
+  if (headless) {
+    if (window) return fail("--fullscreen, --scale and --record are for the window, not --headless");
+    if (o.scriptFile.empty()) return fail("--headless needs --script FILE");
+    o.mode = Options::Mode::Headless;
+    return r;
+  }
+  if (headlessOutput) return fail("--script, --shot, --shot-event, --final-shot and --max-ticks need --headless");
+  if (dump || check || atlas) {
+    if (window) return fail("--fullscreen, --scale and --record are for the window");
+    if (!o.traceFile.empty()) return fail("--trace is for game runs");
+    o.mode = dump ? Options::Mode::DumpWorld : check ? Options::Mode::CheckWorld : Options::Mode::Atlas;
+    return r;
+  }
+  o.mode = Options::Mode::Window;
+  return r;
+}
+
+}  // namespace tamrik

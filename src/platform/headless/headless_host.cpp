@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "platform/headless/headless_host.h"
+
+#include <algorithm>
+
+#include "platform/pc.h"
+
+namespace tamrik {
+
+HeadlessHost::HeadlessHost(std::vector<ScriptEvent> events, std::uint64_t maxTicks)
+    : events_(std::move(events)), maxTicks_(maxTicks) {}
+
+void HeadlessHost::begin(Pc& pc) { advanceTo(pc, 0); }
+
+void HeadlessHost::apply(Pc& pc, const ScriptEvent& e) {
+  // Shift is a key like any other for the held-key table; the runner also
+  // keeps it to know which character a key types.
+  if (e.isShift) shiftsHeld_ = std::max(0, shiftsHeld_ + (e.down ? 1 : -1));
+  if (!e.down) {
+    if (e.scanCode != 0) pc.keyboard.keyUp(e.scanCode);
+    return;
+  }
+  const std::string& typed = shiftsHeld_ > 0 ? e.typedShifted : e.typed;
+  if (e.scanCode != 0) pc.keyboard.keyDown(e.scanCode, typed);
+  else pc.keyboard.typeText(typed);
+}
+
+void HeadlessHost::advanceTo(Pc& pc, std::uint64_t target) {
+  bool limit = target >= maxTicks_;
+  if (limit) target = maxTicks_;
+  if (target > clock_) clock_ = target;
+  while (next_ < events_.size() && events_[next_].tick <= clock_) apply(pc, events_[next_++]);
+  takeDueShots(pc);
+  if (limit) throw EndOfRun(EndOfRun::Reason::TickLimit);
+}
+
+void HeadlessHost::waitTicks(Pc& pc, std::uint64_t ticks) { advanceTo(pc, clock_ + ticks); }
+
+void HeadlessHost::emptyPoll(Pc& pc, std::uint64_t count) {
+  if (count % kPollsBeforeJump != 0) return;
+  if (next_ >= events_.size()) throw EndOfRun(EndOfRun::Reason::ScriptDone);
+  advanceTo(pc, events_[next_].tick);
+}
+
+void HeadlessHost::takeDueShots(Pc& pc) {
+  for (auto it = shots_.begin(); it != shots_.end();) {
+    if (it->tick <= clock_) {
+      writePicture(pc, it->path);
+      it = shots_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void HeadlessHost::writePicture(Pc& pc, const std::string& path) {
+  if (!writer_) return;
+  std::string error;
+  if (!writer_(pc.screen, path, error)) failures_.push_back(error);
+}
+
+void HeadlessHost::reached(Pc& pc, const TraceLine& line) {
+  if (trace_) *trace_ << line.json() << '\n';
+  if (keep_) lines_.push_back(line);
+  std::string name = line.get("event");
+  if (name.size() < 2) return;
+  name = name.substr(1, name.size() - 2);
+  for (auto& s : eventShots_) {
+    if (s.shot.name != name) continue;
+    if (++s.seen == s.shot.occurrence) writePicture(pc, s.shot.path);
+  }
+}
+
+}  // namespace tamrik

@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tamrik {
+
+class Pc;
+
+// One line of the run's trace: a JSON object with its fields in order. Values
+// are kept already written as JSON.
+class TraceLine {
+ public:
+  TraceLine& text(const std::string& key, const std::string& value);
+  TraceLine& number(const std::string& key, double value);
+  TraceLine& integer(const std::string& key, long long value);
+  TraceLine& boolean(const std::string& key, bool value);
+  // A value already written as JSON.
+  TraceLine& raw(const std::string& key, const std::string& json);
+  const std::vector<std::pair<std::string, std::string>>& fields() const { return fields_; }
+  // The value of a field as written, or "" when absent.
+  std::string get(const std::string& key) const;
+  std::string json() const;
+
+ private:
+  std::vector<std::pair<std::string, std::string>> fields_;
+};
+
+// Thrown by a back-end when the run must end at once, from whatever screen the
+// game is on: the window was closed, or a headless script has run out.
+class EndOfRun : public std::runtime_error {
+ public:
+  enum class Reason { WindowClosed, ScriptDone, TickLimit };
+  explicit EndOfRun(Reason r) : std::runtime_error("end of run"), reason(r) {}
+  Reason reason;
+};
+
+// What a back-end gives the game: the PC timer, the arrival of key events, and
+// a place to report where the program stands. The game never waits, polls the
+// system or reads a clock by itself; it does all of that through its Host.
+class Host {
+ public:
+  virtual ~Host() = default;
+  // The PC timer: ticks of 18.20648193359375 Hz since start-up, as the game has seen them.
+  virtual std::uint64_t tick() const = 0;
+  // Let `ticks` ticks pass, each ending at the next tick boundary; key events
+  // that come due meanwhile reach the keyboard.
+  virtual void waitTicks(Pc& pc, std::uint64_t ticks) = 0;
+  // A key poll found nothing, for the `count`-th time in a row with no delay in
+  // between. A back-end may block here for the next key event.
+  virtual void emptyPoll(Pc& pc, std::uint64_t count) = 0;
+  // The program reached a named point (title, menu, ...) or ended a frame.
+  virtual void reached(Pc& pc, const TraceLine& line) = 0;
+  // Long work without any wait offers its picture now and then.
+  virtual void busy(Pc& /*pc*/) {}
+};
+
+}  // namespace tamrik

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/numeric.h"
+#include "platform/surface.h"
+
+namespace tamrik {
+
+// Ticks of the PC timer per second.
+inline constexpr Single kTicksPerSecond = 18.20648193359375f;
+
+// The number of ticks a delay of `seconds` waits: seconds x 18.20648193359375,
+// rounded half to even (0.05 s is one tick, 1 s is 18).
+std::uint64_t delayTicks(Single seconds);
+
+// The machine the game runs on: its screen, its keyboard and its timer, with a
+// back-end behind them. Every platform service of the game goes through here.
+class Pc {
+ public:
+  explicit Pc(Host& host) : host_(host) {}
+  Pc(const Pc&) = delete;
+  Pc& operator=(const Pc&) = delete;
+
+  DrawingSurface screen;
+  Keyboard keyboard;
+
+  // Keyboard services.
+  void installKeyHandler() { keyboard.installHandler(); }
+  void removeKeyHandler() { keyboard.removeHandler(); }
+  int keyHeld(int scanCode) const { return keyboard.keyHeld(scanCode); }
+  std::string readKey();
+  int keyWaiting();
+
+  // Timer: wait `seconds` (0..86400), counted in ticks.
+  void delay(Single seconds);
+
+  std::uint64_t tick() const { return host_.tick(); }
+  // Report a named point of the program.
+  void event(const std::string& name, TraceLine extra = {});
+  void report(const TraceLine& line) { host_.reached(*this, line); }
+  // Long work without waits calls this now and then.
+  void busy() { host_.busy(*this); }
+
+  Host& host() { return host_; }
+
+ private:
+  void noteEmptyPoll();
+
+  Host& host_;
+  std::uint64_t emptyPolls_ = 0;
+};
+
+}  // namespace tamrik

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace tamrik {
+
+struct WindowOptions {
+  int scale = 3;            // window of scale x (320 x 240)
+  bool fullscreen = false;  // start full-screen at the desktop's resolution
+  std::ostream* trace = nullptr;  // trace lines, each with "ms" since start-up
+};
+
+// The window back-end: shows the displayed page through the palette in the 4:3
+// shape of the original display, turns SDL key events into scan codes and
+// code-page-437 characters, and paces the game by a high-resolution clock.
+class SdlHost : public Host {
+ public:
+  // Opens the window; on failure returns nullptr and says why in `error`.
+  static std::unique_ptr<SdlHost> open(const WindowOptions& options, std::string& error);
+  ~SdlHost() override;
+
+  std::uint64_t tick() const override;
+  void waitTicks(Pc& pc, std::uint64_t ticks) override;
+  void emptyPoll(Pc& pc, std::uint64_t count) override;
+  void reached(Pc& pc, const TraceLine& line) override;
+  void busy(Pc& pc) override;
+
+  // Shows the picture now (also used by tests).
+  void present(const Pc& pc);
+  // Reads back what the window shows, as 0xRRGGBB values, row by row; for tests.
+  bool readBack(int& width, int& height, std::vector<std::uint32_t>& pixels);
+
+  struct Impl;
+
+ private:
+  explicit SdlHost(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tamrik

@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+
+#include <string>
+
+namespace tamrik {
+
+struct Game;
+
+// The whole program: start-up, then the main menu loop until the player ends it.
+void runProgram(Game& game);
+
+// Draws the main menu and waits for "1" to "4"; leaves the held-key handler installed.
+std::string mainMenu(Game& game);
+
+// The two help pages, each closed by a key; the key that closes the second
+// stays in the key buffer.
+void showHelp(Game& game);
+
+// Empties the key buffer, then waits until a key is waiting and leaves it there.
+void waitForKey(Game& game);
+
+}  // namespace tamrik
