@@ -1,0 +1,134 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/picture.h"
+#include "platform/png_file.h"
+
+namespace tamrik {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status;
+  std::string out, err;
+};
+
+class Cli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("tamrik-cli-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string file(const std::string& name, const std::string& content) {
+    std::ofstream(dir_ / name, std::ios::binary) << content;
+    return (dir_ / name).string();
+  }
+  std::string path(const std::string& name) { return (dir_ / name).string(); }
+  static std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  Result run(const std::string& args) {
+    std::string cmd = std::string("'") + TAMRIK_EXE + "' " + args + " >'" + path("out") + "' 2>'" +
+                      path("err") + "' </dev/null";
+    int raw = std::system(cmd.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir_ / "out"), slurp(dir_ / "err")};
+  }
+  fs::path dir_;
+};
+
+TEST_F(Cli, HelpAndVersion) {
+  auto help = run("--help");
+  EXPECT_EQ(help.status, 0);
+  for (const char* opt : {"--headless", "--script", "--shot-event", "--check-world", "--atlas", "--seed"})
+    EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
+  auto version = run("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("tamrik ", 0), 0u);
+}
+
+TEST_F(Cli, BadCallsExitWithTwoAndSayWhy) {
+  struct Case {
+    std::string args, says;
+  };
+  std::string keys = file("keys.txt", "10 tap 4\n");
+  for (const Case& c : std::vector<Case>{
+           {"--bogus", "unknown argument"},
+           {"--headless", "--script"},
+           {"--scale 0", "--scale"},
+           {"--shot 5:x.png", "need --headless"},
+           {"--headless --script " + keys + " --shot five:x.png", "TICK:FILE"},
+           {"--headless --script " + keys + " --shot-event menu#0:x.png", "NAME[#N]"},
+           {"--headless --script " + keys + " --seed -1", "--seed"},
+           {"--headless --script " + path("missing.txt"), "missing.txt: cannot read"},
+           {"--headless --script " + keys + " --world w.txt", "--world is not available"},
+           {"--dump-world", "--dump-world is not available"},
+       }) {
+    auto r = run(c.args);
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
+  }
+}
+
+TEST_F(Cli, ABadScriptLineNamesFileLineAndReason) {
+  std::string keys = file("keys.txt", "# menu\n10 tap 3\n20 hold space\n");
+  auto r = run("--headless --script " + keys);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find(keys + ":3: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("hold"), std::string::npos) << r.err;
+}
+
+TEST_F(Cli, HeadlessRunWritesTraceAndPictures) {
+  std::string keys = file("keys.txt", "100 tap 3\n200 tap space\n300 tap 4\n");
+  auto r = run("--headless --script " + keys + " --trace " + path("trace.jsonl") + " --shot 0:" +
+               path("start.png") + " --shot 150:" + path("page1.png") + " --shot-event menu#2:" +
+               path("menu2.png") + " --final-shot " + path("final.png"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(slurp(dir_ / "trace.jsonl"),
+            "{\"event\":\"menu\",\"tick\":0}\n{\"event\":\"help1\",\"tick\":100}\n"
+            "{\"event\":\"help2\",\"tick\":200}\n{\"event\":\"menu\",\"tick\":300}\n"
+            "{\"event\":\"exit\",\"tick\":300}\n");
+  struct Shot {
+    const char* name;
+    int x, y;
+    std::uint32_t rgb;
+  };
+  for (const Shot& s : std::vector<Shot>{{"start.png", 0, 0, 0x000000},     // before anything is drawn
+                                         {"page1.png", 8, 8, 0x000000},     // help page, no frame
+                                         {"page1.png", 9, 9, 0xFFFF55},     // "T" of the heading
+                                         {"menu2.png", 0, 0, 0xAA5500},     // brown outer frame
+                                         {"menu2.png", 1, 1, 0xFFFF55},     // yellow second frame
+                                         {"final.png", 2, 2, 0xFFFFFF}}) {  // white third frame
+    RgbPicture p;
+    std::string error;
+    ASSERT_TRUE(readPng(path(s.name), p, error)) << error;
+    ASSERT_EQ(p.width, 320);
+    ASSERT_EQ(p.height, 200);
+    EXPECT_EQ(p.pixels[static_cast<std::size_t>(s.y * 320 + s.x)], s.rgb) << s.name;
+  }
+}
+
+TEST_F(Cli, RunStopsAtTheTickLimit) {
+  std::string keys = file("keys.txt", "10 tap 3\n5000 tap space\n");
+  auto r = run("--headless --script " + keys + " --max-ticks 40 --trace " + path("t.jsonl"));
+  EXPECT_EQ(r.status, 0) << r.err;
+  // The help page waits; the run ends at tick 40 without reaching the second page.
+  EXPECT_EQ(slurp(dir_ / "t.jsonl"), "{\"event\":\"menu\",\"tick\":0}\n{\"event\":\"help1\",\"tick\":10}\n");
+}
+
+}  // namespace
+}  // namespace tamrik
