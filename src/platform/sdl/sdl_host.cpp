@@ -359,6 +359,8 @@ void SdlHost::present(const Pc& pc) { impl_->show(pc.screen); }
 
 bool SdlHost::readBack(int& width, int& height, std::vector<std::uint32_t>& pixels) {
   Impl& m = *impl_;
+  // Take the window's news first: a change of size reaches the renderer as an event.
+  m.pump();
   if (SDL_GetRendererOutputSize(m.renderer, &width, &height) != 0 || width <= 0 || height <= 0)
     return false;
   m.draw();
