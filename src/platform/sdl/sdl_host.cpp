@@ -4,7 +4,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cmath>
 
 #include "platform/pc.h"
 #include "platform/picture.h"
@@ -254,7 +253,7 @@ std::unique_ptr<SdlHost> SdlHost::open(const WindowOptions& options, std::string
 
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    error = std::string("cannot open a window: ") + SDL_GetError();
+    error = std::string("SDL cannot start its video: ") + SDL_GetError();
     return nullptr;
   }
   impl->sdlStarted = true;
@@ -265,7 +264,7 @@ std::unique_ptr<SdlHost> SdlHost::open(const WindowOptions& options, std::string
   impl->window = SDL_CreateWindow("Tamrik", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   kPictureWidth * scale, 240 * scale, flags);
   if (!impl->window) {
-    error = std::string("cannot open a window: ") + SDL_GetError();
+    error = std::string("SDL cannot create the window: ") + SDL_GetError();
     return nullptr;
   }
   SDL_SetWindowMinimumSize(impl->window, kPictureWidth / 2, 120);
@@ -274,11 +273,11 @@ std::unique_ptr<SdlHost> SdlHost::open(const WindowOptions& options, std::string
       SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
   if (!impl->renderer) impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
   if (!impl->renderer) {
-    error = std::string("cannot draw in the window: ") + SDL_GetError();
+    error = std::string("SDL has no renderer for the window: ") + SDL_GetError();
     return nullptr;
   }
   if (!impl->makePictureTexture()) {
-    error = std::string("cannot make the picture texture: ") + SDL_GetError();
+    error = std::string("SDL cannot create the picture texture: ") + SDL_GetError();
     return nullptr;
   }
 
@@ -303,16 +302,17 @@ void SdlHost::waitTicks(Pc& pc, std::uint64_t ticks) {
   m.showIfNeeded(pc.screen);
   m.pump();
   for (;;) {
+    if (m.windowNeedsPresent) m.show(pc.screen);
     const std::uint32_t ms = m.msUntil(target);
     if (ms == 0) break;
     // Sleep through the bulk of the wait in SDL's event wait, then finish in
     // short steps so that the wait ends close to the tick boundary.
-    if (ms > 2) m.waitForEvent(ms - 2);
-    else {
+    if (ms > 2) {
+      m.waitForEvent(ms - 2);
+    } else {
       SDL_Delay(1);
       m.pump();
     }
-    if (m.windowNeedsPresent) m.show(pc.screen);
   }
   m.gameTick = std::max(m.gameTick, target);
   m.deliver(pc);
