@@ -298,30 +298,52 @@ void expectQuarters(const Shot& shot, const DrawingSurface& s, int x, int y, int
   }
 }
 
-TEST(SdlWindow, ShowsThePictureInTheFourToThreeShape) {
-  std::unique_ptr<SdlHost> host;
-  openWindow(WindowOptions{1, false, nullptr}, host);
-  if (!host) return;
-  Pc pc(*host);
-  drawQuarters(pc.screen);
-  host->present(pc);
-  Shot shot = readBack(*host);
-  ASSERT_EQ(shot.width, 320);
-  ASSERT_EQ(shot.height, 240);
-  // The picture fills the window: picture rows 0..99 cover window rows 0..119.
-  expectQuarters(shot, pc.screen, 0, 0, 320, 240);
-  EXPECT_EQ(shot.at(0, 117), rgbOf(pc.screen, 1));
-  EXPECT_EQ(shot.at(0, 122), rgbOf(pc.screen, 4));
-  EXPECT_EQ(shot.at(157, 0), rgbOf(pc.screen, 1));
-  EXPECT_EQ(shot.at(162, 0), rgbOf(pc.screen, 2));
+// How many pixels in a row (dx = 1) or column (dy = 1) of the shot, from (x, y)
+// on, show `rgb`, among the next `span`.
+int countShowing(const Shot& shot, std::uint32_t rgb, int x, int y, int dx, int dy, int span) {
+  int n = 0;
+  for (int i = 0; i < span; ++i) n += shot.at(x + i * dx, y + i * dy) == rgb;
+  return n;
+}
 
-  // A palette change shows at once, with nothing drawn.
-  const std::uint32_t before = rgbOf(pc.screen, 2);
-  pc.screen.setPaletteEntry(2, 20);
-  ASSERT_NE(rgbOf(pc.screen, 2), before);
-  host->waitTicks(pc, 0);  // a wait shows what changed
-  shot = readBack(*host);
-  expectQuarters(shot, pc.screen, 0, 0, 320, 240);
+TEST(SdlWindow, ShowsThePictureInTheFourToThreeShape) {
+  for (int scale : {1, 3}) {
+    SCOPED_TRACE("scale " + std::to_string(scale));
+    std::unique_ptr<SdlHost> host;
+    openWindow(WindowOptions{scale, false, nullptr}, host);
+    if (!host) return;
+    Pc pc(*host);
+    drawQuarters(pc.screen);
+    // A one-pixel line each way: picture row 30 and picture column 200.
+    pc.screen.drawLine(0, 30, 150, 30, 15);
+    pc.screen.drawLine(200, 0, 200, 90, 15);
+    host->present(pc);
+    Shot shot = readBack(*host);
+    ASSERT_EQ(shot.width, 320 * scale);
+    ASSERT_EQ(shot.height, 240 * scale);
+    // The picture fills the window: picture rows 0..99 cover window rows 0..119.
+    expectQuarters(shot, pc.screen, 0, 0, shot.width, shot.height);
+    EXPECT_EQ(shot.at(0, 120 * scale - 3), rgbOf(pc.screen, 1));
+    EXPECT_EQ(shot.at(0, 120 * scale + 2), rgbOf(pc.screen, 4));
+    EXPECT_EQ(shot.at(160 * scale - 3, 0), rgbOf(pc.screen, 1));
+    EXPECT_EQ(shot.at(160 * scale + 2, 0), rgbOf(pc.screen, 2));
+    // Sharp: the lines keep a core of pure white as thick as one picture pixel
+    // (1.2 window pixels high, 1 wide, times the scale). Plain linear scaling
+    // to the 4:3 shape would blur a row into its neighbours.
+    const std::uint32_t white = rgbOf(pc.screen, 15);
+    EXPECT_GE(countShowing(shot, white, 40 * scale, 33 * scale, 0, 1, 6 * scale), 6 * scale / 5);
+    EXPECT_LE(countShowing(shot, white, 40 * scale, 33 * scale, 0, 1, 6 * scale), 6 * scale / 5 + 1);
+    EXPECT_GE(countShowing(shot, white, 197 * scale, 40 * scale, 1, 0, 6 * scale), scale);
+    EXPECT_LE(countShowing(shot, white, 197 * scale, 40 * scale, 1, 0, 6 * scale), scale + 1);
+
+    // A palette change shows at once, with nothing drawn.
+    const std::uint32_t before = rgbOf(pc.screen, 2);
+    pc.screen.setPaletteEntry(2, 20);
+    ASSERT_NE(rgbOf(pc.screen, 2), before);
+    host->waitTicks(pc, 0);  // a wait shows what changed
+    shot = readBack(*host);
+    expectQuarters(shot, pc.screen, 0, 0, shot.width, shot.height);
+  }
 }
 
 TEST(SdlWindow, FullScreenKeepsTheShapeWithBlackBars) {
