@@ -229,6 +229,25 @@ TEST(SdlPendingInput, ThePortsOwnKeysNeverReachTheGame) {
   }
 }
 
+TEST(SdlPendingInput, APortKeyWhoseReleaseWentAstrayIsTheGamesAgain) {
+  for (bool focusLost : {false, true}) {
+    PendingInput in;
+    Keyboard kb;
+    EXPECT_EQ(in.keyDown(sdlKey("Return"), true, true, false), PortKey::ToggleFullScreen);
+    EXPECT_EQ(in.keyDown(sdlKey("Return"), true, false, true), PortKey::None);  // repeats, Alt let go
+    EXPECT_TRUE(in.empty());
+    if (focusLost) in.focusLost();
+    // No release came; the next press without Alt, and its repeats, are Enter
+    // for the game.
+    EXPECT_EQ(in.keyDown(sdlKey("Return"), true, false, false), PortKey::None);
+    EXPECT_EQ(in.keyDown(sdlKey("Return"), true, false, true), PortKey::None);
+    in.applyTo(kb);
+    EXPECT_EQ(kb.takeKey(), "\r") << focusLost;
+    EXPECT_EQ(kb.takeKey(), "\r") << focusLost;
+    EXPECT_EQ(kb.takeKey(), "") << focusLost;
+  }
+}
+
 TEST(SdlPendingInput, TextArrivesInCodePage437) {
   PendingInput in;
   Keyboard kb;

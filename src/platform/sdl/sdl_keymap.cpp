@@ -175,13 +175,18 @@ void PendingInput::push(Kind kind, int scan, std::string typed) {
 PortKey PendingInput::keyDown(int sdlScancode, bool numLock, bool altHeld, bool repeat) {
   if (!inRange(sdlScancode)) return PortKey::None;
   const auto sc = static_cast<SDL_Scancode>(sdlScancode);
+  bool& portHeld = portHeld_[static_cast<std::size_t>(sdlScancode)];
   const bool enter = sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER;
-  if (sc == SDL_SCANCODE_F11 || sc == SDL_SCANCODE_F12 || (enter && altHeld) ||
-      portHeld_[static_cast<std::size_t>(sdlScancode)]) {
-    portHeld_[static_cast<std::size_t>(sdlScancode)] = true;
+  const bool portKey = sc == SDL_SCANCODE_F11 || sc == SDL_SCANCODE_F12 || (enter && altHeld);
+  // A key that went down for the port keeps repeating for the port, even once
+  // Alt is let go.
+  if (repeat && portHeld) return PortKey::None;
+  if (portKey) {
+    portHeld = true;
     if (repeat) return PortKey::None;
     return sc == SDL_SCANCODE_F12 ? PortKey::Screenshot : PortKey::ToggleFullScreen;
   }
+  portHeld = false;
   const PcKey key = pcKeyOf(sdlScancode);
   if (key.scan == 0) return PortKey::None;
   if (key.extended) push(Kind::Up, scan::kExtendedPrefix);
@@ -206,7 +211,11 @@ void PendingInput::text(std::string_view utf8) {
   if (!typed.empty()) push(Kind::Text, 0, std::move(typed));
 }
 
-void PendingInput::focusLost() { push(Kind::ReleaseAll, 0); }
+void PendingInput::focusLost() {
+  push(Kind::ReleaseAll, 0);
+  // Releases may go astray while the window has no keyboard.
+  portHeld_.fill(false);
+}
 
 void PendingInput::applyTo(Keyboard& keyboard) {
   for (const Event& e : events_) {
