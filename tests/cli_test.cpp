@@ -75,8 +75,9 @@ TEST_F(Cli, BadCallsExitWithTwoAndSayWhy) {
            {"--headless --script " + keys + " --shot-event menu#0:x.png", "NAME[#N]"},
            {"--headless --script " + keys + " --seed -1", "--seed"},
            {"--headless --script " + path("missing.txt"), "missing.txt: cannot read"},
-           {"--headless --script " + keys + " --world w.txt", "--world is not available"},
-           {"--dump-world", "--dump-world is not available"},
+           {"--headless --script " + keys + " --save-dir d", "--save-dir is not available"},
+           {"--atlas " + path("no/such/dir/a.png"), "cannot write"},
+           {"--check-world " + path("missing.txt"), "missing.txt: cannot read"},
        }) {
     auto r = run(c.args);
     EXPECT_EQ(r.status, 2) << c.args;
@@ -99,7 +100,8 @@ TEST_F(Cli, HeadlessRunWritesTraceAndPictures) {
                path("menu2.png") + " --final-shot " + path("final.png"));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(slurp(dir_ / "trace.jsonl"),
-            "{\"event\":\"menu\",\"tick\":0}\n{\"event\":\"help1\",\"tick\":100}\n"
+            "{\"event\":\"title\",\"tick\":0}\n{\"event\":\"menu\",\"tick\":82}\n"
+            "{\"event\":\"help1\",\"tick\":100}\n"
             "{\"event\":\"help2\",\"tick\":200}\n{\"event\":\"menu\",\"tick\":300}\n"
             "{\"event\":\"exit\",\"tick\":300}\n");
   struct Shot {
@@ -123,11 +125,13 @@ TEST_F(Cli, HeadlessRunWritesTraceAndPictures) {
 }
 
 TEST_F(Cli, RunStopsAtTheTickLimit) {
-  std::string keys = file("keys.txt", "10 tap 3\n5000 tap space\n");
-  auto r = run("--headless --script " + keys + " --max-ticks 40 --trace " + path("t.jsonl"));
+  std::string keys = file("keys.txt", "100 tap 3\n5000 tap space\n");
+  auto r = run("--headless --script " + keys + " --max-ticks 140 --trace " + path("t.jsonl"));
   EXPECT_EQ(r.status, 0) << r.err;
-  // The help page waits; the run ends at tick 40 without reaching the second page.
-  EXPECT_EQ(slurp(dir_ / "t.jsonl"), "{\"event\":\"menu\",\"tick\":0}\n{\"event\":\"help1\",\"tick\":10}\n");
+  // The help page waits; the run ends at tick 140 without reaching the second page.
+  EXPECT_EQ(slurp(dir_ / "t.jsonl"),
+            "{\"event\":\"title\",\"tick\":0}\n{\"event\":\"menu\",\"tick\":82}\n"
+            "{\"event\":\"help1\",\"tick\":100}\n");
 }
 
 }  // namespace

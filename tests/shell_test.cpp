@@ -61,16 +61,16 @@ void expectMenuPicture(const DrawingSurface& s) {
 TEST(Flow, MenuHelpPagesAndTheKeyThatEndsTheProgram) {
   // "3" opens the help, a key turns to page 2, "4" closes it and, taken by
   // the menu, ends the program.
-  HeadlessGame g("100 tap 3\n200 tap space\n300 tap 4\n");
+  HeadlessGame g("100 tap 3\n200 tap space\n300 tap 4\n");  // the title is over at tick 82
   std::vector<std::vector<std::uint8_t>> pictures;
   ASSERT_TRUE(g.run([&] { runProgram(g.game); }));
-  EXPECT_EQ(g.events(), (std::vector<std::string>{"menu", "help1", "help2", "menu", "exit"}));
+  EXPECT_EQ(g.events(), (std::vector<std::string>{"title", "menu", "help1", "help2", "menu", "exit"}));
   EXPECT_EQ(g.pc.tick(), 300u);
   expectMenuPicture(g.pc.screen);
 }
 
 TEST(Flow, HelpPagesShowTheirTexts) {
-  HeadlessGame g("10 tap 3\n20 tap space\n");
+  HeadlessGame g("110 tap 3\n120 tap space\n");
   // Stop the run at page 2 and look at it; then check page 1 in a second run.
   g.run([&] { runProgram(g.game); });
   ASSERT_EQ(g.events().back(), "help2");
@@ -85,7 +85,7 @@ TEST(Flow, HelpPagesShowTheirTexts) {
                   {19, 2, 10, "Sie können speichern, wenn Sie einen"},
                   {21, 2, 10, "haben."},
                   {23, 2, 12, "- Bitte eine Taste drücken -"}});
-  HeadlessGame h("10 tap 3\n");
+  HeadlessGame h("110 tap 3\n");
   h.run([&] { runProgram(h.game); });
   ASSERT_EQ(h.events().back(), "help1");
   expectTexts(h.pc.screen, {{2, 2, 14, "Tamrik - Hilfe"},
@@ -102,23 +102,23 @@ TEST(Flow, HelpPagesShowTheirTexts) {
 
 TEST(Flow, KeysTypedEarlyDoNotSkipAHelpPage) {
   // Keys typed before page 1 is shown and the key closing page 1 do not close page 2.
-  HeadlessGame g("10 tap 3\n10 tap x\n10 tap y\n50 tap space\n");
+  HeadlessGame g("110 tap 3\n110 tap x\n110 tap y\n150 tap space\n");
   g.run([&] { runProgram(g.game); });
-  EXPECT_EQ(g.events(), (std::vector<std::string>{"menu", "help1", "help2"}));
-  EXPECT_EQ(g.pc.tick(), 51u);  // the release of the space bar was the last event
+  EXPECT_EQ(g.events(), (std::vector<std::string>{"title", "menu", "help1", "help2"}));
+  EXPECT_EQ(g.pc.tick(), 151u);  // the release of the space bar was the last event
 }
 
 TEST(Flow, OtherKeysLeaveTheMenuWaiting) {
-  HeadlessGame g("10 tap a\n20 tap esc\n30 tap up\n40 down lshift\n41 tap 1\n42 up lshift\n50 tap f1\n");
+  HeadlessGame g("110 tap a\n120 tap esc\n130 tap up\n140 down lshift\n141 tap 1\n142 up lshift\n150 tap f1\n");
   g.run([&] { runProgram(g.game); });
-  EXPECT_EQ(g.events(), (std::vector<std::string>{"menu"}));
+  EXPECT_EQ(g.events(), (std::vector<std::string>{"title", "menu"}));
   expectMenuPicture(g.pc.screen);
 }
 
 TEST(Flow, NewGameAndLoadReturnToTheMenuUntilPlayExists) {
-  HeadlessGame g("10 tap 1\n20 tap 2\n30 tap 4\n");
+  HeadlessGame g("110 tap 1\n120 tap 2\n130 tap 4\n");
   ASSERT_TRUE(g.run([&] { runProgram(g.game); }));
-  EXPECT_EQ(g.events(), (std::vector<std::string>{"menu", "newGame", "menu", "menu", "exit"}));
+  EXPECT_EQ(g.events(), (std::vector<std::string>{"title", "menu", "newGame", "menu", "menu", "exit"}));
   EXPECT_EQ(g.game.state.roomX, 1.0f);
   EXPECT_EQ(g.game.state.startY, 10.0f);
   EXPECT_EQ(g.game.state.loadedGame, 1.0f);
@@ -126,8 +126,8 @@ TEST(Flow, NewGameAndLoadReturnToTheMenuUntilPlayExists) {
 }
 
 TEST(Flow, GamesSideBySideDoNotShareState) {
-  HeadlessGame a("10 tap 3\n");
-  HeadlessGame b("10 tap 4\n");
+  HeadlessGame a("110 tap 3\n");
+  HeadlessGame b("110 tap 4\n");
   a.run([&] { runProgram(a.game); });
   ASSERT_TRUE(b.run([&] { runProgram(b.game); }));
   EXPECT_EQ(a.events().back(), "help1");

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/run.h"
 
+#include "app/atlas.h"
+
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -12,6 +14,8 @@
 #include "platform/sdl/sdl_host.h"
 #include "shell/game.h"
 #include "shell/shell.h"
+#include "world/world_check.h"
+#include "world/world_text.h"
 
 namespace tamrik {
 
@@ -40,20 +44,40 @@ bool writeScreen(const DrawingSurface& screen, const std::string& path, std::str
 
 // Options whose features this build does not have yet.
 std::string missingFeature(const Options& o) {
-  if (!o.worldFile.empty()) return "--world";
   if (!o.saveDir.empty()) return "--save-dir";
   if (!o.recordFile.empty()) return "--record";
-  switch (o.mode) {
-    case Options::Mode::DumpWorld: return "--dump-world";
-    case Options::Mode::CheckWorld: return "--check-world";
-    case Options::Mode::Atlas: return "--atlas";
-    default: return "";
+  return "";
+}
+
+// Reads a world text file; on a fault says where and why.
+bool loadWorldFile(const std::string& path, WorldData& world, std::ostream& err) {
+  std::string text, error;
+  if (!readFile(path, text, error)) {
+    err << "tamrik: " << error << '\n';
+    return false;
   }
+  if (auto e = readWorld(text, world)) {
+    err << "tamrik: " << path;
+    if (e->line) err << ":" << e->line;
+    if (e->column) err << ":" << e->column;
+    err << ": " << e->reason << '\n';
+    return false;
+  }
+  return true;
+}
+
+// The world a game plays: the built-in one or the one of --world.
+const WorldData* chooseWorld(const Options& o, WorldData& storage, std::ostream& err) {
+  if (o.worldFile.empty()) return &builtInWorld();
+  return loadWorldFile(o.worldFile, storage, err) ? &storage : nullptr;
 }
 
 }  // namespace
 
 int runHeadless(const Options& o, std::ostream& err) {
+  WorldData worldStorage;
+  const WorldData* world = chooseWorld(o, worldStorage, err);
+  if (!world) return 2;
   std::string text, error;
   if (!readFile(o.scriptFile, text, error)) {
     err << "tamrik: " << error << '\n';
@@ -82,7 +106,7 @@ int runHeadless(const Options& o, std::ostream& err) {
   for (const auto& s : o.eventShots) host.addEventShot({s.name, s.occurrence, s.path});
 
   Pc pc(host);
-  Game game(pc, o.seed ? *o.seed : Random::kDefaultSeed);
+  Game game(pc, o.seed ? *o.seed : Random::kDefaultSeed, *world);
   try {
     host.begin(pc);
     runProgram(game);
@@ -107,6 +131,9 @@ int runHeadless(const Options& o, std::ostream& err) {
 }
 
 int runWindow(const Options& o, std::ostream& err) {
+  WorldData worldStorage;
+  const WorldData* world = chooseWorld(o, worldStorage, err);
+  if (!world) return 2;
   std::ofstream trace;
   WindowOptions w;
   w.scale = o.scale;
@@ -126,13 +153,37 @@ int runWindow(const Options& o, std::ostream& err) {
     return 2;
   }
   Pc pc(*host);
-  Game game(pc, o.seed ? *o.seed : Random::kDefaultSeed);
+  Game game(pc, o.seed ? *o.seed : Random::kDefaultSeed, *world);
   try {
     runProgram(game);
   } catch (const EndOfRun&) {
     // The window was closed.
   }
   return 0;
+}
+
+int checkWorld(const Options& o, std::ostream& out, std::ostream& err) {
+  WorldData storage;
+  const WorldData* world = &builtInWorld();
+  bool builtIn = true;
+  if (!o.checkFile.empty()) {
+    std::string text, error;
+    if (!readFile(o.checkFile, text, error)) {
+      err << "tamrik: " << error << '\n';
+      return 2;
+    }
+    if (!loadWorldFile(o.checkFile, storage, err)) return 2;
+    world = &storage;
+    // A copy of the built-in text is the built-in world and answers for its facts too.
+    builtIn = text == kBuiltInWorldText;
+  }
+  auto faults = checkWorldRules(*world);
+  if (builtIn) {
+    auto facts = checkBuiltInFacts(*world);
+    faults.insert(faults.end(), facts.begin(), facts.end());
+  }
+  for (const auto& f : faults) out << f << '\n';
+  return faults.empty() ? 0 : 1;
 }
 
 int runTamrik(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -153,6 +204,23 @@ int runTamrik(const std::vector<std::string>& args, std::ostream& out, std::ostr
   if (auto missing = missingFeature(o); !missing.empty()) {
     err << "tamrik: " << missing << " is not available in this build yet\n";
     return 2;
+  }
+  if (o.mode == Options::Mode::DumpWorld) {
+    out.write(kBuiltInWorldText.data(), static_cast<std::streamsize>(kBuiltInWorldText.size()));
+    out.flush();
+    return out ? 0 : 2;
+  }
+  if (o.mode == Options::Mode::CheckWorld) return checkWorld(o, out, err);
+  if (o.mode == Options::Mode::Atlas) {
+    WorldData storage;
+    const WorldData* world = chooseWorld(o, storage, err);
+    if (!world) return 2;
+    std::string error;
+    if (!writePng(o.atlasFile, drawAtlas(*world, o.seed ? *o.seed : Random::kDefaultSeed), error)) {
+      err << "tamrik: " << error << '\n';
+      return 2;
+    }
+    return 0;
   }
   if (o.mode == Options::Mode::Headless) return runHeadless(o, err);
   return runWindow(o, err);

@@ -18,4 +18,7 @@ int runHeadless(const Options& options, std::ostream& err);
 // A game in a window.
 int runWindow(const Options& options, std::ostream& err);
 
+// --check-world: the rules of every world, and the fixed facts of the built-in one.
+int checkWorld(const Options& options, std::ostream& out, std::ostream& err);
+
 }  // namespace tamrik

@@ -14,6 +14,7 @@ void runProgram(Game& game) {
   s.setMode(static_cast<int>(g.screenMode));
   s.clearScreen();
   initWorld(game);
+  showTitle(game);
 
   for (;;) {
     const std::string choice = mainMenu(game);

@@ -10,6 +10,9 @@ struct Game;
 // The whole program: start-up, then the main menu loop until the player ends it.
 void runProgram(Game& game);
 
+// The title room, then wiped off to the right; any key cuts it short.
+void showTitle(Game& game);
+
 // Draws the main menu and waits for "1" to "4"; leaves the held-key handler installed.
 std::string mainMenu(Game& game);
 

@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+
+namespace tamrik {
+
+struct Game;
+
+// The status line above the map: the energy bar at the left, "Punkte:" with
+// the score in the middle, the hearts of the lives at the right. The bar and
+// the score are drawn only when their value differs from what they last showed
+// (-1 in `shownEnergy` / `shownScore` forces them).
+void drawEnergyBar(Game& game);
+void drawScore(Game& game);
+void drawLives(Game& game);
+
+}  // namespace tamrik

@@ -1,0 +1,359 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "world/world_check.h"
+
+#include <array>
+#include <map>
+#include <queue>
+#include <set>
+#include <sstream>
+
+#include "world/rooms.h"
+#include "world/world.h"
+
+namespace tamrik {
+
+namespace {
+
+struct Special {
+  char c;
+  int row, column;
+};
+
+// What the world's table fixes for one room: its openings on each edge
+// (columns for top and bottom, rows for the sides, as lists like "2,4-17")
+// and the special tiles with their places.
+struct RoomFacts {
+  int x, y;
+  RoomKind kind;
+  const char* top;
+  const char* bottom;
+  const char* left;
+  const char* right;
+  std::vector<Special> specials;
+};
+
+const std::vector<RoomFacts>& roomTable() {
+  using K = RoomKind;
+  static const std::vector<RoomFacts> table = {
+      {1, 1, K::Start, "", "25", "", "2,4-17", {{'B', 17, 27}}},
+      {2, 1, K::Play, "", "", "2,4-10,12-17", "2-8,10,16-17", {{'A', 2, 25}, {'7', 16, 23}, {'5', 17, 8}}},
+      {3, 1, K::Play, "", "", "10", "15-17", {}},
+      {4, 1, K::Play, "", "", "15-17", "2-3,17", {{'D', 8, 28}, {'5', 17, 28}}},
+      {5, 1, K::Play, "", "4", "2-3,17", "2-3", {{'4', 9, 18}, {'5', 17, 24}}},
+      {6, 1, K::Play, "", "", "2-3", "", {}},
+      {7, 1, K::Blank, "", "", "", "", {}},
+      {8, 1, K::Blank, "", "", "", "", {}},
+      {9, 1, K::Closing, "", "", "", "", {}},
+      {10, 1, K::Title, "", "", "", "", {}},
+      {1, 2, K::Play, "25", "", "", "", {}},
+      {2, 2, K::Blank, "", "", "", "", {}},
+      {3, 2, K::Blank, "", "", "", "", {}},
+      {4, 2, K::Blank, "", "", "", "", {}},
+      {5, 2, K::Play, "4", "", "", "13,15,17", {{'D', 12, 21}}},
+      {6, 2, K::Play, "", "", "13,15,17", "2-3", {{'7', 4, 12}, {'6', 17, 27}}},
+      {7, 2, K::Play, "", "7", "2-3", "2-3", {}},
+      {8, 2, K::Play, "", "2,28-29", "2-3", "2-3", {{'9', 17, 5}}},
+      {9, 2, K::Play, "", "", "2-3", "4-5", {{'D', 4, 25}}},
+      {10, 2, K::Play, "", "14", "4-5", "", {{'8', 12, 2}}},
+      {1, 3, K::Blank, "", "", "", "", {}},
+      {2, 3, K::Blank, "", "", "", "", {}},
+      {3, 3, K::Blank, "", "", "", "", {}},
+      {4, 3, K::Blank, "", "", "", "", {}},
+      {5, 3, K::Blank, "", "", "", "", {}},
+      {6, 3, K::Blank, "", "", "", "", {}},
+      {7, 3, K::Play, "7", "", "", "15", {{'D', 15, 15}}},
+      {8, 3, K::Play, "2,28-29", "", "15", "2,13-14", {{'D', 11, 20}}},
+      {9, 3, K::Play, "", "5-29", "2,13-14", "2", {}},
+      {10, 3, K::Play, "14", "", "2", "", {}},
+      {1, 4, K::Blank, "", "", "", "", {}},
+      {2, 4, K::Blank, "", "", "", "", {}},
+      {3, 4, K::Play, "", "2", "", "14-15", {}},
+      {4, 4, K::Play, "", "", "14-15", "8", {}},
+      {5, 4, K::Play, "", "", "8", "9-10", {}},
+      {6, 4, K::Play, "", "2-29", "9", "9", {}},
+      {7, 4, K::Play, "", "21-22", "9", "4-5", {}},
+      {8, 4, K::Play, "", "18-19", "4-5", "2-4",
+       {{'D', 2, 2}, {'5', 17, 13}, {'7', 17, 14}, {'9', 17, 15}, {'B', 17, 16}}},
+      {9, 4, K::Play, "5-29", "", "2-4", "", {}},
+      {10, 4, K::Blank, "", "", "", "", {}},
+      {1, 5, K::Play, "", "", "", "2-3", {{'E', 11, 25}}},
+      {2, 5, K::Play, "", "", "2-3", "17", {}},
+      {3, 5, K::Play, "2", "", "", "17", {{'P', 17, 1}, {'D', 17, 4}}},
+      {4, 5, K::Play, "", "", "17", "2-3", {}},
+      {5, 5, K::Play, "", "", "2-3", "", {{'!', 6, 6}}},
+      {6, 5, K::Play, "2-29", "", "", "17", {}},
+      {7, 5, K::Play, "21-22", "", "17", "", {}},
+      {8, 5, K::Play, "18-19", "", "", "", {{'F', 7, 17}}},
+      {9, 5, K::Blank, "", "", "", "", {}},
+      {10, 5, K::Blank, "", "", "", "", {}},
+  };
+  return table;
+}
+
+// Side openings that do not face an opening of the neighbour, by design:
+// room (x, y)'s right edge against room (x + 1, y)'s left edge at a row.
+struct SideDifference {
+  int x, y, row;
+};
+constexpr std::array<SideDifference, 9> kSideDifferences = {{
+    {1, 1, 11},                                                // "=" in (2, 1)
+    {2, 1, 2}, {2, 1, 3}, {2, 1, 4}, {2, 1, 5}, {2, 1, 6}, {2, 1, 7}, {2, 1, 8},  // "M" in (3, 1)
+    {5, 4, 10},                                                // "M" in (6, 4)
+}};
+// (2, 1) rows 16-17 and (2, 5) row 17 against the barrier are listed below.
+constexpr std::array<SideDifference, 3> kMoreSideDifferences = {{{2, 1, 16}, {2, 1, 17}, {2, 5, 17}}};
+
+bool isSideDifference(int x, int y, int row) {
+  for (const auto& d : kSideDifferences)
+    if (d.x == x && d.y == y && d.row == row) return true;
+  for (const auto& d : kMoreSideDifferences)
+    if (d.x == x && d.y == y && d.row == row) return true;
+  return false;
+}
+
+std::set<int> parseList(const char* list) {
+  std::set<int> out;
+  std::string s(list);
+  std::stringstream ss(s);
+  std::string part;
+  while (std::getline(ss, part, ',')) {
+    if (part.empty()) continue;
+    auto dash = part.find('-');
+    int a = std::stoi(part.substr(0, dash));
+    int b = dash == std::string::npos ? a : std::stoi(part.substr(dash + 1));
+    for (int i = a; i <= b; ++i) out.insert(i);
+  }
+  return out;
+}
+
+const RoomFacts& factsOf(int x, int y) { return roomTable()[static_cast<std::size_t>((y - 1) * 10 + (x - 1))]; }
+
+// The tile classes of a new game.
+const TileFlags& startFlags() {
+  static const TileFlags flags = [] {
+    TileFlags f;
+    setTileFlags(f, true);
+    return f;
+  }();
+  return flags;
+}
+
+char cell(const WorldData& w, int x, int y, int row, int column) {
+  return w.row(x, y, row)[static_cast<std::size_t>(column - 1)];
+}
+
+bool open(const WorldData& w, int x, int y, int row, int column) {
+  return startFlags().of(cell(w, x, y, row, column)) == 0;
+}
+
+std::string where(int x, int y, int row = 0, int column = 0) {
+  std::string s = "room (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+  if (row) s += " row " + std::to_string(row);
+  if (column) s += " column " + std::to_string(column);
+  return s + ": ";
+}
+
+std::string quoted(char c) { return std::string("\"") + c + "\""; }
+
+bool isPlay(RoomKind k) { return k == RoomKind::Play || k == RoomKind::Start; }
+
+// Rooms reachable from (1, 1) through facing openings; with `barrierOpen` the
+// barrier "P" counts as open.
+std::set<std::pair<int, int>> reachable(const WorldData& w, bool barrierOpen) {
+  TileFlags flags = startFlags();
+  if (barrierOpen) flags.set('P', 0);
+  auto isOpen = [&](int x, int y, int r, int c) { return flags.of(cell(w, x, y, r, c)) == 0; };
+  std::set<std::pair<int, int>> seen{{1, 1}};
+  std::queue<std::pair<int, int>> todo;
+  todo.push({1, 1});
+  while (!todo.empty()) {
+    auto [x, y] = todo.front();
+    todo.pop();
+    auto visit = [&](int nx, int ny) {
+      if (seen.insert({nx, ny}).second) todo.push({nx, ny});
+    };
+    for (int r = 1; r <= kRoomRows; ++r) {
+      if (x < kWorldWidth && isOpen(x, y, r, kRoomColumns) && isOpen(x + 1, y, r, 1)) visit(x + 1, y);
+      if (x > 1 && isOpen(x, y, r, 1) && isOpen(x - 1, y, r, kRoomColumns)) visit(x - 1, y);
+    }
+    for (int c = 1; c <= kRoomColumns; ++c) {
+      if (y < kWorldHeight && isOpen(x, y, kRoomRows, c) && isOpen(x, y + 1, 1, c)) visit(x, y + 1);
+      if (y > 1 && isOpen(x, y, 1, c) && isOpen(x, y - 1, kRoomRows, c)) visit(x, y - 1);
+    }
+  }
+  return seen;
+}
+
+}  // namespace
+
+RoomKind roomKind(int roomX, int roomY) { return factsOf(roomX, roomY).kind; }
+
+std::vector<std::string> checkWorldRules(const WorldData& w) {
+  std::vector<std::string> faults;
+  for (int y = 1; y <= kWorldHeight; ++y) {
+    for (int x = 1; x <= kWorldWidth; ++x) {
+      // 1: the outer border of the world is closed.
+      for (int c = 1; c <= kRoomColumns; ++c) {
+        if (y == 1 && open(w, x, y, 1, c))
+          faults.push_back(where(x, y, 1, c) + "the top border of the world is open (" + quoted(cell(w, x, y, 1, c)) + ")");
+        if (y == kWorldHeight && open(w, x, y, kRoomRows, c))
+          faults.push_back(where(x, y, kRoomRows, c) + "the bottom border of the world is open (" +
+                           quoted(cell(w, x, y, kRoomRows, c)) + ")");
+      }
+      for (int r = 1; r <= kRoomRows; ++r) {
+        if (x == 1 && open(w, x, y, r, 1))
+          faults.push_back(where(x, y, r, 1) + "the left border of the world is open (" + quoted(cell(w, x, y, r, 1)) + ")");
+        if (x == kWorldWidth && open(w, x, y, r, kRoomColumns))
+          faults.push_back(where(x, y, r, kRoomColumns) + "the right border of the world is open (" +
+                           quoted(cell(w, x, y, r, kRoomColumns)) + ")");
+      }
+      // 4: blank, title and closing rooms have no opening.
+      if (!isPlay(roomKind(x, y))) {
+        for (int r = 1; r <= kRoomRows; ++r)
+          for (int c = 1; c <= kRoomColumns; ++c)
+            if ((r == 1 || r == kRoomRows || c == 1 || c == kRoomColumns) && open(w, x, y, r, c))
+              faults.push_back(where(x, y, r, c) + "a sealed room has an opening");
+      }
+      // 2: vertical openings match exactly.
+      if (y < kWorldHeight) {
+        for (int c = 1; c <= kRoomColumns; ++c) {
+          bool down = open(w, x, y, kRoomRows, c), up = open(w, x, y + 1, 1, c);
+          if (down && !up)
+            faults.push_back(where(x, y, kRoomRows, c) + "open at the bottom, but room (" + std::to_string(x) + ", " +
+                             std::to_string(y + 1) + ") is closed above it");
+          if (up && !down)
+            faults.push_back(where(x, y + 1, 1, c) + "open at the top, but room (" + std::to_string(x) + ", " +
+                             std::to_string(y) + ") is closed below it");
+        }
+      }
+      // 3: side openings face each other, except the differences made on purpose.
+      if (x < kWorldWidth) {
+        for (int r = 1; r <= kRoomRows; ++r) {
+          bool right = open(w, x, y, r, kRoomColumns), left = open(w, x + 1, y, r, 1);
+          if (right && !left && !isSideDifference(x, y, r))
+            faults.push_back(where(x, y, r, kRoomColumns) + "open at the right, but room (" + std::to_string(x + 1) +
+                             ", " + std::to_string(y) + ") is closed there");
+          if (left && !right)
+            faults.push_back(where(x + 1, y, r, 1) + "open at the left, but room (" + std::to_string(x) + ", " +
+                             std::to_string(y) + ") is closed there");
+        }
+      }
+    }
+  }
+  // 5: one world from (1, 1); the last two rooms only behind the barrier.
+  auto closed = reachable(w, false);
+  auto opened = reachable(w, true);
+  for (int y = 1; y <= kWorldHeight; ++y)
+    for (int x = 1; x <= kWorldWidth; ++x) {
+      if (!isPlay(roomKind(x, y))) continue;
+      bool behindBarrier = (x == 1 || x == 2) && y == 5;
+      if (!opened.count({x, y}))
+        faults.push_back(where(x, y) + "cannot be reached from room (1, 1)");
+      else if (behindBarrier && closed.count({x, y}))
+        faults.push_back(where(x, y) + "can be reached without passing the barrier \"P\"");
+      else if (!behindBarrier && !closed.count({x, y}))
+        faults.push_back(where(x, y) + "can be reached only through the barrier \"P\"");
+    }
+  return faults;
+}
+
+std::vector<std::string> checkBuiltInFacts(const WorldData& w) {
+  std::vector<std::string> faults;
+  static const char* const kStartRoom[kRoomRows] = {
+      ";;;;;;;;;;;;;;;;;;;;;;;;;;;;;;", ";.............................", ";.........................#;;;",
+      ";........................#....", ";.......................#.....", ";......................#......",
+      ";............;;;;;;;;;;.......", ";.........#...................", ";..........;;;;;;;;#..........",
+      ";...................;;;;......", ";.............................", ";...O.....................M...",
+      ";........O.......O........I...", ";O.....................O..I...", ";.........................I...",
+      "GGGGGGGGGGGGGGGGGGGGGGGGGGG...", "GGGGGGGGGGGGGGGGGGGGGGGG..B...", "GGGGGGGGGGGGGGGGGGGGGGGG.GGGGG"};
+  for (int r = 1; r <= kRoomRows; ++r)
+    for (int c = 1; c <= kRoomColumns; ++c)
+      if (cell(w, 1, 1, r, c) != kStartRoom[r - 1][c - 1])
+        faults.push_back(where(1, 1, r, c) + "the start room holds " + quoted(cell(w, 1, 1, r, c)) + " where it has " +
+                         quoted(kStartRoom[r - 1][c - 1]));
+
+  std::set<char> specialChars = {'4', '5', '6', '7', '8', '9', 'A', 'B', 'D', 'E', 'F', '!', 'P'};
+  for (int y = 1; y <= kWorldHeight; ++y) {
+    for (int x = 1; x <= kWorldWidth; ++x) {
+      const RoomFacts& f = factsOf(x, y);
+      if (f.kind == RoomKind::Blank) {
+        for (int r = 1; r <= kRoomRows; ++r)
+          for (int c = 1; c <= kRoomColumns; ++c) {
+            char want = (r == 1 || r == kRoomRows || c == 1 || c == kRoomColumns) ? 'M' : '.';
+            if (cell(w, x, y, r, c) != want)
+              faults.push_back(where(x, y, r, c) + "a blank room holds " + quoted(cell(w, x, y, r, c)) +
+                               " where it has " + quoted(want));
+          }
+        continue;
+      }
+      if (!isPlay(f.kind)) continue;
+      // Openings exactly as the table gives them.
+      auto expectEdge = [&](const char* list, bool horizontal, int fixed) {
+        std::set<int> want = parseList(list);
+        int n = horizontal ? kRoomColumns : kRoomRows;
+        for (int i = 1; i <= n; ++i) {
+          int r = horizontal ? fixed : i, c = horizontal ? i : fixed;
+          bool isOpen = open(w, x, y, r, c);
+          if (isOpen != (want.count(i) > 0))
+            faults.push_back(where(x, y, r, c) + (isOpen ? "an opening the room does not have (" : "should be open, holds ") +
+                             quoted(cell(w, x, y, r, c)) + (isOpen ? ")" : ""));
+        }
+      };
+      expectEdge(f.top, true, 1);
+      expectEdge(f.bottom, true, kRoomRows);
+      expectEdge(f.left, false, 1);
+      expectEdge(f.right, false, kRoomColumns);
+      // Special tiles at exactly their places, and no others.
+      for (const auto& s : f.specials)
+        if (cell(w, x, y, s.row, s.column) != s.c)
+          faults.push_back(where(x, y, s.row, s.column) + "should hold " + quoted(s.c) + ", holds " +
+                           quoted(cell(w, x, y, s.row, s.column)));
+      for (int r = 1; r <= kRoomRows; ++r)
+        for (int c = 1; c <= kRoomColumns; ++c) {
+          char ch = cell(w, x, y, r, c);
+          if (!specialChars.count(ch)) continue;
+          bool listed = false;
+          for (const auto& s : f.specials) listed |= s.row == r && s.column == c && s.c == ch;
+          if (!listed) faults.push_back(where(x, y, r, c) + "a special tile " + quoted(ch) + " the room does not have");
+        }
+    }
+  }
+
+  // The character counts over all 50 rooms.
+  static const std::map<char, int> kCounts = {
+      {'.', 18881}, {'M', 4350}, {'#', 787}, {'-', 420}, {'S', 318}, {'I', 313}, {'O', 290}, {';', 277},
+      {'1', 206},   {'*', 173},  {'X', 154}, {'=', 141}, {'<', 128}, {'>', 113}, {'G', 110}, {'2', 109},
+      {'V', 102},   {'U', 65},   {'3', 23},  {'+', 14},  {'D', 7},   {'5', 4},   {'7', 3},   {'9', 2},
+      {'B', 2},     {'4', 1},    {'6', 1},   {'8', 1},   {'A', 1},   {'E', 1},   {'F', 1},   {'P', 1},
+      {'!', 1}};
+  std::map<char, int> counts;
+  for (const auto& room : w.rooms)
+    for (const auto& row : room)
+      for (char c : row) ++counts[c];
+  for (const auto& [c, n] : counts)
+    if (!kCounts.count(c)) faults.push_back("world: the character " + quoted(c) + " is not a map character (" + std::to_string(n) + " times)");
+  for (const auto& [c, want] : kCounts) {
+    int have = counts.count(c) ? counts[c] : 0;
+    if (have != want)
+      faults.push_back("world: " + quoted(c) + " occurs " + std::to_string(have) + " times, not " + std::to_string(want));
+  }
+
+  // The figure's three bitmaps.
+  static const char* const kBitmaps[3][10] = {
+      {"0000660000", "0006666000", "0006666000", "0000660060", "0099999960", "0699999900", "0609999000",
+       "0022222000", "0220002250", "0555005500"},
+      {"0000660000", "0006666000", "0606666000", "0690660000", "0099999960", "0009999960", "0009999000",
+       "0002292000", "0522922250", "0520000250"},
+      {"0000660000", "0006666000", "0006666066", "0000660099", "0009999990", "0699999900", "0699999000",
+       "0022222205", "5220000225", "5200000025"}};
+  for (int b = 0; b < 3; ++b)
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 10; ++x)
+        if (w.sprites[static_cast<std::size_t>(b)][static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] !=
+            kBitmaps[b][y][x] - '0')
+          faults.push_back("sprite " + std::to_string(b + 1) + " row " + std::to_string(y + 1) + " column " +
+                           std::to_string(x + 1) + ": not the figure's colour");
+  return faults;
+}
+
+}  // namespace tamrik
