@@ -75,7 +75,7 @@ TEST_F(Cli, BadCallsExitWithTwoAndSayWhy) {
            {"--headless --script " + keys + " --shot-event menu#0:x.png", "NAME[#N]"},
            {"--headless --script " + keys + " --seed -1", "--seed"},
            {"--headless --script " + path("missing.txt"), "missing.txt: cannot read"},
-           {"--headless --script " + keys + " --save-dir d", "--save-dir is not available"},
+           {"--headless --script " + keys + " --world " + path("nowhere.txt"), "nowhere.txt: cannot read"},
            {"--atlas " + path("no/such/dir/a.png"), "cannot write"},
            {"--check-world " + path("missing.txt"), "missing.txt: cannot read"},
        }) {

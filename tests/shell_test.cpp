@@ -115,12 +115,11 @@ TEST(Flow, OtherKeysLeaveTheMenuWaiting) {
   expectMenuPicture(g.pc.screen);
 }
 
-TEST(Flow, NewGameAndLoadReturnToTheMenuUntilPlayExists) {
-  HeadlessGame g("110 tap 1\n120 tap 2\n130 tap 4\n");
+TEST(Flow, QuitGameAndLeftLoadScreenLeadBackToTheMenu) {
+  HeadlessGame g("110 tap 1\n120 tap esc\n130 tap j\n140 tap 2\n150 tap esc\n160 tap 4\n");
   ASSERT_TRUE(g.run([&] { runProgram(g.game); }));
-  EXPECT_EQ(g.events(), (std::vector<std::string>{"title", "menu", "newGame", "menu", "menu", "exit"}));
-  EXPECT_EQ(g.game.state.roomX, 1.0f);
-  EXPECT_EQ(g.game.state.startY, 10.0f);
+  EXPECT_EQ(g.events(), (std::vector<std::string>{"title", "menu", "newGame", "roomStart", "question", "menu",
+                                                  "loadScreen", "menu", "exit"}));
   EXPECT_EQ(g.game.state.loadedGame, 1.0f);
   EXPECT_FALSE(g.pc.keyboard.handlerInstalled());
 }

@@ -12,6 +12,7 @@
 #include "platform/picture.h"
 #include "platform/png_file.h"
 #include "platform/sdl/sdl_host.h"
+#include "save/save.h"
 #include "shell/game.h"
 #include "shell/shell.h"
 #include "world/world_check.h"
@@ -44,7 +45,6 @@ bool writeScreen(const DrawingSurface& screen, const std::string& path, std::str
 
 // Options whose features this build does not have yet.
 std::string missingFeature(const Options& o) {
-  if (!o.saveDir.empty()) return "--save-dir";
   if (!o.recordFile.empty()) return "--record";
   return "";
 }
@@ -107,6 +107,9 @@ int runHeadless(const Options& o, std::ostream& err) {
 
   Pc pc(host);
   Game game(pc, o.seed ? *o.seed : Random::kDefaultSeed, *world);
+  DirectorySaveStore saves(o.saveDir.empty() ? defaultSaveDirectory() : o.saveDir);
+  game.saves = &saves;
+  game.warn = [&err](const std::string& message) { err << "tamrik: " << message << '\n'; };
   try {
     host.begin(pc);
     runProgram(game);
@@ -154,6 +157,9 @@ int runWindow(const Options& o, std::ostream& err) {
   }
   Pc pc(*host);
   Game game(pc, o.seed ? *o.seed : Random::kDefaultSeed, *world);
+  DirectorySaveStore saves(o.saveDir.empty() ? defaultSaveDirectory() : o.saveDir);
+  game.saves = &saves;
+  game.warn = [&err](const std::string& message) { err << "tamrik: " << message << '\n'; };
   try {
     runProgram(game);
   } catch (const EndOfRun&) {

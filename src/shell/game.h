@@ -2,11 +2,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/pc.h"
 #include "platform/random.h"
 #include "play/game_state.h"
+#include "play/session.h"
+#include "save/save.h"
 #include "world/world.h"
 
 namespace tamrik {
@@ -20,8 +23,13 @@ struct Game {
   Pc& pc;
   GameState state;
   World world;
+  SessionValues session;
   Random rnd;
   std::string menuChoice;
+  // The three save slots; none means saving and loading find no files.
+  SaveStore* saves = nullptr;
+  // A line for the player's terminal when something outside the game failed.
+  std::function<void(const std::string&)> warn;
 };
 
 }  // namespace tamrik

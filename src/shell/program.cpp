@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+#include "play/session.h"
+#include "save/save.h"
 #include "shell/game.h"
 #include "shell/shell.h"
 #include "world/world.h"
@@ -26,9 +28,11 @@ void runProgram(Game& game) {
       g.loadedGame = 0;
       initWorld(game);
       game.pc.event("newGame");
+      runSession(game, g.roomX, g.roomY, g.startX, g.startY);
     } else if (choice == "2") {
       g.loadedGame = 1;
       initWorld(game);
+      if (loadGame(game)) runSession(game, g.roomX, g.roomY, g.startX, g.startY);
     } else if (choice == "3") {
       showHelp(game);
     } else {

@@ -1,0 +1,244 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "play/session.h"
+
+#include "effects/effects.h"
+#include "platform/keyboard.h"
+#include "render/player.h"
+#include "render/status.h"
+#include "render/tiles.h"
+#include "save/save.h"
+#include "shell/game.h"
+#include "shell/shell.h"
+#include "world/world.h"
+
+namespace tamrik {
+
+const char* commandName(MoveCommand c) {
+  switch (c) {
+    case MoveCommand::None: return "none";
+    case MoveCommand::Right: return "right";
+    case MoveCommand::Left: return "left";
+    case MoveCommand::SafeLeft: return "safeLeft";
+    case MoveCommand::SafeRight: return "safeRight";
+    case MoveCommand::Escape: return "escape";
+    case MoveCommand::Quit: return "quit";
+  }
+  return "none";
+}
+
+namespace {
+
+// The state of play as one trace line.
+TraceLine frameFields(const Game& game) {
+  const GameState& g = game.state;
+  const SessionValues& v = game.session;
+  TraceLine t;
+  t.integer("frame", static_cast<long long>(v.frame))
+      .integer("tick", static_cast<long long>(game.pc.tick()))
+      .number("roomX", g.roomX)
+      .number("roomY", g.roomY)
+      .number("playerX", g.playerX)
+      .number("playerY", g.playerY)
+      .text("facing", g.facing)
+      .number("walkFrame", g.walkFrame)
+      .number("jumping", g.jumping)
+      .number("falling", g.falling)
+      .number("riseStep", g.riseStep)
+      .number("windupStep", g.windupStep)
+      .number("jumpHeight", g.jumpHeight)
+      .number("onConveyor", g.onConveyor)
+      .number("safeStep", v.safeStep)
+      .number("safeDir", v.safeDir)
+      .number("wasGrounded", v.wasGrounded)
+      .number("energy", g.energy)
+      .number("score", g.score)
+      .number("lives", g.lives)
+      .number("lifeLost", g.lifeLost)
+      .number("objectTick", v.objectTick)
+      .text("moveCommand", commandName(v.moveCommand))
+      .number("jumpReq", v.jumpReq)
+      .integer("flashes", v.flashes);
+  return t;
+}
+
+bool held(const Game& game, int scanCode) { return game.pc.keyHeld(scanCode) != 0; }
+
+void pause(Game& game) {
+  game.pc.event("pause");
+  waitForKey(game);
+}
+
+void readHeldKeys(Game& game) {
+  SessionValues& v = game.session;
+  v.moveCommand = MoveCommand::None;
+  if (held(game, scan::kEsc) || held(game, scan::kE)) v.moveCommand = MoveCommand::Escape;
+  if (held(game, scan::kRight)) v.moveCommand = MoveCommand::Right;
+  if (held(game, scan::kLeft)) v.moveCommand = MoveCommand::Left;
+  if (held(game, scan::kHome)) {
+    v.moveCommand = MoveCommand::SafeLeft;
+    v.jumpReq = 1;
+  }
+  if (held(game, scan::kPgUp)) {
+    v.moveCommand = MoveCommand::SafeRight;
+    v.jumpReq = 1;
+  }
+  if (held(game, scan::kSpace) || held(game, scan::kUp)) v.jumpReq = 1;
+  if (held(game, scan::kP)) pause(game);
+  if (held(game, scan::kK) && held(game, scan::kL)) saveGame(game);
+}
+
+void readConveyorKeys(Game& game) {
+  SessionValues& v = game.session;
+  for (int i = 0; i < 101; ++i) (void)game.pc.readKey();
+  if (held(game, scan::kEsc) || held(game, scan::kE)) v.moveCommand = MoveCommand::Escape;
+  if (held(game, scan::kSpace) || held(game, scan::kUp)) v.jumpReq = 1;
+  if (held(game, scan::kP)) pause(game);
+}
+
+void roomStart(Game& game) {
+  GameState& g = game.state;
+  SessionValues& v = game.session;
+  game.pc.screen.clearScreen();
+  g.roomEntryX = g.playerX;
+  g.roomEntryY = g.playerY;
+  loadRoom(game, g.roomX, g.roomY);
+  drawRoom(game);
+  drawLives(game);
+  g.shownEnergy = -1;
+  g.shownScore = -1;
+  v.windupFrames = 5;
+  g.onConveyor = 0;
+  v.objectTick = 0;
+  v.wasGrounded = 0;
+  v.jumpReq = 0;
+  v.flashes = 0;
+  game.pc.event("roomStart", frameFields(game));
+}
+
+// One frame; its result says whether the next is a frame, a room start or the end.
+StepResult frame(Game& game, SessionEnd& end) {
+  GameState& g = game.state;
+  SessionValues& v = game.session;
+  v.flashes = 0;
+  drawPlayer(game);
+  if (g.lifeLost == 1) {
+    g.lifeLost = 0;
+    redFlash(game);
+    return StepResult::RoomStart;
+  }
+  if (g.lives < 0) {
+    gameOverMelt(game);
+    end = SessionEnd::GameOver;
+    return StepResult::End;
+  }
+  drawEnergyBar(game);
+  drawScore(game);
+  game.pc.delay(0.05f);
+  if (g.score >= 23000) game.world.flags.set('P', 0);
+  if (v.objectTick == v.objectPeriod) {
+    v.objectTick = 1;
+    animateTiles(game);
+  }
+  v.objectTick = v.objectTick + 1;
+  v.jumpReq = 0;
+  if (g.onConveyor == 0) readHeldKeys(game);
+  if (crossRoomEdge(game) == StepResult::RoomStart) return StepResult::RoomStart;
+  if (g.energy <= 0) loseLife(game);
+  drawPlayer(game);
+  g.falling = 0;
+  if (g.riseStep == 0) probeGround(game);
+  if (g.jumping == 1) probeCeiling(game);
+  if (probeItem(game) == StepResult::End) {
+    end = SessionEnd::Won;
+    return StepResult::End;
+  }
+  if (g.onConveyor == 1) readConveyorKeys(game);
+  steerSafeJump(game);
+  startSafeJump(game);
+  if (v.moveCommand == MoveCommand::Escape) v.moveCommand = MoveCommand::Quit;
+  if (v.moveCommand == MoveCommand::Quit && confirmReturnToMenu(game)) {
+    end = SessionEnd::Quit;
+    return StepResult::End;
+  }
+  if (v.moveCommand != MoveCommand::None && g.onConveyor != 1) g.walkFrame = g.walkFrame == 2 ? 1 : g.walkFrame + 1;
+  advanceJump(game);
+  moveSideways(game);
+  startJump(game);
+  game.pc.report(frameFields(game));
+  return StepResult::Continue;
+}
+
+}  // namespace
+
+StepResult crossRoomEdge(Game& game) {
+  GameState& g = game.state;
+  Single dx = 0, dy = 0;
+  if (g.playerX >= 285) dx = 1;
+  else if (g.playerX <= 5) dx = -1;
+  else if (g.playerY >= 165) dy = 1;
+  else if (g.playerY <= 5) dy = -1;
+  else return StepResult::Continue;
+  // A world whose outer border is open would lead out of the grid; there the
+  // edge holds like a wall.
+  if (!RoomStore::inside(roundHalfEven(g.roomX + dx), roundHalfEven(g.roomY + dy))) return StepResult::Continue;
+  storeRoom(game);
+  if (dx > 0) {
+    g.roomX = g.roomX + 1;
+    g.playerX = 10;
+  } else if (dx < 0) {
+    g.roomX = g.roomX - 1;
+    g.playerX = 280;
+  } else if (dy > 0) {
+    g.roomY = g.roomY + 1;
+    g.playerY = 10;
+  } else {
+    g.roomY = g.roomY - 1;
+    g.playerY = 160;
+  }
+  return StepResult::RoomStart;
+}
+
+SessionEnd runSession(Game& game, Single roomX, Single roomY, Single startX, Single startY) {
+  GameState& g = game.state;
+  SessionValues& v = game.session;
+  v = SessionValues{};
+  g.roomX = roomX;
+  g.roomY = roomY;
+  g.playerX = startX;
+  g.playerY = startY;
+  g.maxEnergy = 50;
+  if (g.loadedGame == 0) g.energy = g.maxEnergy;
+  v.spikeDamage = 2;
+  v.ceilingDamage = 5;
+  v.energyBonus = 25;
+  v.objectPeriod = 50;
+  g.facing = "R";
+  g.walkFrame = 1;
+  g.falling = 0;
+  g.jumping = 0;
+  g.riseStep = 0;
+  g.windupStep = 0;
+  if (g.loadedGame == 0) g.score = 0;
+  v.safeDir = 0;
+  v.safeStep = 0;
+  if (g.loadedGame == 0) {
+    g.lives = 4;
+    g.jumpHeight = 10;
+  }
+  v.riseSpeed = 5;
+  v.fallSpeed = 5;
+  v.walkSpeed = 2;
+  g.lifeLost = 0;
+  v.moveCommand = MoveCommand::None;
+
+  SessionEnd end = SessionEnd::Quit;
+  roomStart(game);
+  for (;;) {
+    StepResult r = frame(game, end);
+    ++v.frame;
+    if (r == StepResult::End) return end;
+    if (r == StepResult::RoomStart) roomStart(game);
+  }
+}
+
+}  // namespace tamrik

@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+
+namespace tamrik {
+
+struct Game;
+struct SpriteImage;
+
+// The image of the figure for its state: walking phase 1 or 2 facing left or
+// right, or the jump image while jumping or falling; nullptr for any other state.
+const SpriteImage* playerImage(const Game& game);
+
+// Places the figure's image by exclusive-or at (playerX + 10, playerY + 10): a
+// second call with the same state takes it away again.
+void drawPlayer(Game& game);
+
+}  // namespace tamrik

@@ -1,0 +1,144 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The save and load screens.
+#include "save/save.h"
+
+#include <array>
+
+#include "effects/effects.h"
+#include "platform/keyboard.h"
+#include "render/status.h"
+#include "render/tiles.h"
+#include "shell/game.h"
+#include "shell/screen_text.h"
+
+namespace tamrik {
+
+namespace {
+
+constexpr std::array<ScreenLine, 6> kSaveScreen = {{
+    {5, 10, 14, "Spiel zum Speichern wählen"},
+    {6, 10, 12, "=========================="},
+    {10, 10, 9, "Taste 1 = Spiel 1"},
+    {12, 10, 9, "Taste 2 = Spiel 2"},
+    {14, 10, 9, "Taste 3 = Spiel 3"},
+    {17, 10, 12, "ESC = Nicht speichern"},
+}};
+
+constexpr std::array<ScreenLine, 6> kLoadScreen = {{
+    {5, 10, 14, "Spiel zum Laden wählen"},
+    {6, 10, 12, "======================"},
+    {10, 10, 9, "Taste 1 = Spiel 1"},
+    {12, 10, 9, "Taste 2 = Spiel 2"},
+    {14, 10, 9, "Taste 3 = Spiel 3"},
+    {17, 10, 12, "ESC = Zurück"},
+}};
+
+// Waits for "1", "2", "3" or Esc with the keys given to the key buffer; 0 is Esc.
+int chooseSlot(Game& game) {
+  Pc& pc = game.pc;
+  pc.removeKeyHandler();
+  std::string k;
+  do {
+    k = upperCase(pc.readKey());
+  } while (k != "1" && k != "2" && k != "3" && k != "\x1b");
+  pc.installKeyHandler();
+  return k == "\x1b" ? 0 : k[0] - '0';
+}
+
+// The game as a slot file holds it; the current room in its present state.
+SavedGame currentGame(const Game& game) {
+  const GameState& g = game.state;
+  const TileFlags& f = game.world.flags;
+  SavedGame s{g.roomX, g.roomY, g.playerX, g.playerY, g.score, g.lives, g.energy,
+              f.of('5'), f.of('7'), f.of('9'), f.of('B'), g.jumpHeight, {}};
+  const long cx = roundHalfEven(g.roomX), cy = roundHalfEven(g.roomY);
+  for (int y = 1; y <= kWorldHeight; ++y)
+    for (int x = 1; x <= kWorldWidth; ++x)
+      for (int r = 1; r <= kRoomRows; ++r)
+        s.rows.push_back(x == cx && y == cy ? game.world.map.rowText(r) : game.world.store.row(x, y, r));
+  return s;
+}
+
+void warn(Game& game, const std::string& message) {
+  if (game.warn) game.warn(message);
+}
+
+}  // namespace
+
+void saveGame(Game& game) {
+  Pc& pc = game.pc;
+  DrawingSurface& s = pc.screen;
+  pc.event("saveScreen");
+  s.clearScreen();
+  printLines(s, kSaveScreen);
+  const int slot = chooseSlot(game);
+  if (slot != 0) {
+    std::string error;
+    const std::string bytes = writeSaveFile(currentGame(game));
+    if (!game.saves) {
+      warn(game, "cannot save: no save directory");
+    } else if (!game.saves->write(slot, bytes, error)) {
+      // The old file stays as it was and the game goes on as after Esc.
+      warn(game, "cannot save the game in slot " + std::to_string(slot) + ": " + error);
+    } else {
+      storeRoom(game);
+      TraceLine t;
+      t.integer("slot", slot);
+      pc.event("saved", t);
+    }
+  }
+  drawRoom(game);
+  game.state.shownEnergy = -1;
+  game.state.shownScore = -1;
+  drawLives(game);
+  drawScore(game);
+  drawEnergyBar(game);
+}
+
+bool loadGame(Game& game) {
+  Pc& pc = game.pc;
+  DrawingSurface& s = pc.screen;
+  pc.event("loadScreen");
+  s.clearScreen();
+  printLines(s, kLoadScreen);
+  for (;;) {
+    const int slot = chooseSlot(game);
+    if (slot == 0) return false;
+    std::string error;
+    std::optional<std::string> bytes = game.saves ? game.saves->read(slot, error) : std::nullopt;
+    if (!game.saves) error = "no save directory";
+    std::optional<SavedGame> saved;
+    if (bytes) {
+      saved = readSaveFile(*bytes, error);
+      if (!saved) error = DirectorySaveStore::fileName(slot) + ": " + error;
+    }
+    if (!saved) {
+      // Nothing of the game changes; the screen waits for another slot or Esc.
+      warn(game, "cannot load slot " + std::to_string(slot) + ": " + error);
+      continue;
+    }
+    GameState& g = game.state;
+    g.roomX = saved->roomX;
+    g.roomY = saved->roomY;
+    g.startX = saved->playerX;
+    g.startY = saved->playerY;
+    g.score = saved->score;
+    g.lives = saved->lives;
+    g.energy = saved->energy;
+    game.world.flags.set('5', saved->door5);
+    game.world.flags.set('7', saved->door7);
+    game.world.flags.set('9', saved->door9);
+    game.world.flags.set('B', saved->doorB);
+    g.jumpHeight = saved->jumpHeight;
+    std::size_t i = 0;
+    for (int y = 1; y <= kWorldHeight; ++y)
+      for (int x = 1; x <= kWorldWidth; ++x)
+        for (int r = 1; r <= kRoomRows; ++r) game.world.store.setRow(x, y, r, saved->rows[i++]);
+    TraceLine t;
+    t.integer("slot", slot);
+    pc.event("loaded", t);
+    return true;
+  }
+}
+
+}  // namespace tamrik
