@@ -163,7 +163,8 @@ int runWindow(const Options& o, std::ostream& err) {
   try {
     runProgram(game);
   } catch (const EndOfRun&) {
-    // The window was closed.
+    // The window was closed: the program ends at once, from any screen.
+    pc.event("exit");
   }
   return 0;
 }

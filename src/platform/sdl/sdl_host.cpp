@@ -20,9 +20,7 @@ constexpr int kPictureHeight = DrawingSurface::kHeight;
 constexpr std::uint64_t kTimerNumerator = 1193180;
 constexpr std::uint64_t kTimerDenominator = 65536;
 
-// busy() looks at the clock only every this many calls, and offers the picture
-// at most this often.
-constexpr unsigned kBusyCallsPerLook = 256;
+// Long work without waits (the closing dissolve) is shown this many steps a second.
 constexpr int kBusyShowsPerSecond = 60;
 
 }  // namespace
@@ -47,8 +45,10 @@ struct SdlHost::Impl {
   sdl::PendingInput pending;
   std::vector<std::uint32_t> staging;
 
-  unsigned busyCalls = 0;
   Uint64 lastBusyShow = 0;
+  // Time spent showing long work step by step: it is not game time, so the
+  // timer reads after it as headless play reads it.
+  Uint64 pausedCounts = 0;
 
   ~Impl() {
     if (sharp) SDL_DestroyTexture(sharp);
@@ -80,7 +80,8 @@ struct SdlHost::Impl {
     return seconds * frequency + (rest * frequency + kTimerNumerator - 1) / kTimerNumerator;
   }
 
-  Uint64 elapsed() const { return SDL_GetPerformanceCounter() - start; }
+  Uint64 elapsed() const { return SDL_GetPerformanceCounter() - start - pausedCounts; }
+  Uint64 realElapsed() const { return SDL_GetPerformanceCounter() - start; }
   std::uint64_t wallTick() const { return ticksIn(elapsed()); }
 
   // Whole milliseconds, rounded up, from now until tick `tick` begins; 0 when it has.
@@ -339,20 +340,28 @@ void SdlHost::reached(Pc& /*pc*/, const TraceLine& line) {
   Impl& m = *impl_;
   if (!m.options.trace) return;
   TraceLine stamped = line;
-  stamped.integer("ms", static_cast<long long>(m.elapsed() * 1000 / m.frequency));
+  stamped.integer("ms", static_cast<long long>(m.realElapsed() * 1000 / m.frequency));
   *m.options.trace << stamped.json() << '\n';
   m.options.trace->flush();
 }
 
 void SdlHost::busy(Pc& pc) {
+  // One step of long visible work: keys reach the game as they would during
+  // a wait, the picture is shown, and the steps are paced so that a player
+  // can watch the work happen.
   Impl& m = *impl_;
-  if (++m.busyCalls < kBusyCallsPerLook) return;
-  m.busyCalls = 0;
-  const Uint64 now = SDL_GetPerformanceCounter();
-  if (now - m.lastBusyShow < m.frequency / kBusyShowsPerSecond) return;
-  m.lastBusyShow = now;
   m.pump();
+  m.deliver(pc);
   m.showIfNeeded(pc.screen);
+  const Uint64 period = m.frequency / kBusyShowsPerSecond;
+  Uint64 now = SDL_GetPerformanceCounter();
+  if (now < m.lastBusyShow + period) {
+    const Uint64 before = now;
+    SDL_Delay(static_cast<Uint32>((m.lastBusyShow + period - now) * 1000 / m.frequency));
+    now = SDL_GetPerformanceCounter();
+    m.pausedCounts += now - before;
+  }
+  m.lastBusyShow = now;
 }
 
 void SdlHost::present(const Pc& pc) { impl_->show(pc.screen); }
