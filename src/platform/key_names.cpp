@@ -110,10 +110,10 @@ std::string keyName(int scanCode) {
   if (scanCode >= 16 && scanCode <= 25) return std::string(1, kRowQ[static_cast<std::size_t>(scanCode - 16)]);
   if (scanCode >= 30 && scanCode <= 38) return std::string(1, kRowA[static_cast<std::size_t>(scanCode - 30)]);
   if (scanCode >= 44 && scanCode <= 50) return std::string(1, kRowZ[static_cast<std::size_t>(scanCode - 44)]);
-  if (scanCode >= 59 && scanCode <= 68) return "f" + std::to_string(scanCode - 58);
+  if (scanCode >= 59 && scanCode <= 68) return std::string("f").append(std::to_string(scanCode - 58));
   if (scanCode == 88) return "f12";
   if (scanCode == 76) return "kp5";
-  return "sc:" + std::to_string(scanCode);
+  return std::string("sc:").append(std::to_string(scanCode));
 }
 
 }  // namespace tamrik

@@ -35,7 +35,7 @@ std::string formatNumber(Single v) {
   std::string out;
   if (exp >= 7 || exp < -7) {
     out = digitsOnly.substr(0, 1);
-    if (digitsOnly.size() > 1) out += "." + digitsOnly.substr(1);
+    if (digitsOnly.size() > 1) out.append(".").append(digitsOnly, 1);
     char eb[16];
     std::snprintf(eb, sizeof eb, "E%c%02d", exp < 0 ? '-' : '+', exp < 0 ? -exp : exp);
     out += eb;
@@ -44,17 +44,18 @@ std::string formatNumber(Single v) {
     if (static_cast<int>(digitsOnly.size()) <= intDigits) {
       out = digitsOnly + std::string(intDigits - digitsOnly.size(), '0');
     } else {
-      out = digitsOnly.substr(0, intDigits) + "." + digitsOnly.substr(intDigits);
+      out = digitsOnly.substr(0, intDigits);
+      out.append(".").append(digitsOnly, static_cast<std::size_t>(intDigits));
     }
   } else {
-    out = "." + std::string(-exp - 1, '0') + digitsOnly;
+    out = std::string(".").append(static_cast<std::size_t>(-exp - 1), '0').append(digitsOnly);
   }
-  return negative ? "-" + out : out;
+  return negative ? std::string("-").append(out) : out;
 }
 
 std::string printNumberText(Single v) {
   std::string s = formatNumber(v);
-  if (s[0] != '-') s = " " + s;
+  if (s[0] != '-') s.insert(0, 1, ' ');
   return s + " ";
 }
 
