@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -11,6 +13,8 @@
 #include "platform/headless/headless_host.h"
 #include "platform/headless/script.h"
 #include "platform/pc.h"
+#include "play/session.h"
+#include "world/world.h"
 #include "shell/game.h"
 
 namespace tamrik::test {
@@ -26,8 +30,9 @@ inline std::vector<ScriptEvent> script(const std::string& text) {
 
 // A game on the headless back-end, with its trace kept in memory.
 struct HeadlessGame {
-  explicit HeadlessGame(const std::string& keys, std::uint64_t maxTicks = 100000)
-      : host(script(keys), maxTicks), pc(host), game(pc) {
+  explicit HeadlessGame(const std::string& keys, std::uint64_t maxTicks = 100000,
+                        const WorldData& world = builtInWorld())
+      : host(script(keys), maxTicks), pc(host), game(pc, Random::kDefaultSeed, world) {
     host.keepLines(true);
     host.begin(pc);
   }
@@ -52,6 +57,57 @@ struct HeadlessGame {
   HeadlessHost host;
   Pc pc;
   Game game;
+};
+
+// A world whose rooms are all sealed blank rooms but those given: each room
+// as 18 rows of 30 characters.
+struct TestWorld {
+  WorldData data = builtInWorld();
+  TestWorld() {
+    for (auto& room : data.rooms)
+      for (int r = 0; r < 18; ++r) room[static_cast<std::size_t>(r)] = r == 0 || r == 17 ? std::string(30, 'M') : "M" + std::string(28, '.') + "M";
+  }
+  TestWorld& room(int x, int y, const std::vector<std::string>& rows) {
+    auto& room = data.rooms[static_cast<std::size_t>((y - 1) * 10 + (x - 1))];
+    for (std::size_t r = 0; r < 18 && r < rows.size(); ++r) {
+      EXPECT_EQ(rows[r].size(), 30u) << "room (" << x << ", " << y << ") row " << r + 1;
+      room[r] = rows[r];
+    }
+    return *this;
+  }
+};
+
+// A game session started directly in room (roomX, roomY) at (x, y), as a new
+// game, with keys from a script; its frame lines and events are kept.
+struct PlayRun : HeadlessGame {
+  PlayRun(const TestWorld& w, const std::string& keys, std::uint64_t maxTicks = 100000)
+      : HeadlessGame(keys, maxTicks, keptWorld(w)) {}
+  static const WorldData& keptWorld(const TestWorld& w) {
+    static std::vector<std::unique_ptr<WorldData>> worlds;
+    worlds.push_back(std::make_unique<WorldData>(w.data));
+    return *worlds.back();
+  }
+  // Runs the session; returns how it ended, or nothing when the run stopped first.
+  // With `loaded`, the session keeps the score, lives, energy and jump height set before.
+  std::optional<SessionEnd> play(Single x, Single y, Single roomX = 1, Single roomY = 1, bool loaded = false) {
+    game.state.screenMode = 7;
+    pc.screen.setMode(7);
+    game.state.loadedGame = 0;
+    initWorld(game);
+    if (loaded) game.state.loadedGame = 1;
+    pc.installKeyHandler();
+    std::optional<SessionEnd> end;
+    run([&] { end = runSession(game, roomX, roomY, x, y); });
+    return end;
+  }
+  // The frame lines of the trace, in order.
+  std::vector<TraceLine> frames() const {
+    std::vector<TraceLine> out;
+    for (const auto& l : host.lines())
+      if (!l.get("frame").empty() && l.get("event").empty()) out.push_back(l);
+    return out;
+  }
+  static double num(const TraceLine& l, const std::string& key) { return std::stod(l.get(key)); }
 };
 
 // True when text cell (row, column) of the displayed page shows character c
