@@ -384,5 +384,100 @@ TEST(Closing, TreasureDissolvesShowsTheRoomAndTheScore) {
   EXPECT_EQ(run.pc.readKey(), "c");  // left for the main menu
 }
 
+
+TEST(Jump, ArrowsCannotSteerARunningSafeJump) {
+  PlayRun run(TestWorld().room(1, 1, room()), "1 tap kp9\n8 down left\n", 40);
+  run.play(kX, kY);
+  auto f = run.frames();
+  ASSERT_GE(f.size(), 27u);
+  EXPECT_EQ(num(f[25], "playerX"), 140);
+}
+
+TEST(Tiles, CeilingSpikeOverheadAtTheJumpKeyCostsTwenty) {
+  PlayRun run(TestWorld().room(1, 1, room({{16, 11, 'V'}})), "1 tap space\n", 30);
+  run.play(kX, kY);
+  auto f = run.frames();
+  ASSERT_GE(f.size(), 10u);
+  EXPECT_EQ(num(f[9], "energy"), 30);
+  for (const auto& l : f) EXPECT_EQ(num(l, "playerY"), 160);  // the figure never leaves the ground
+}
+
+TEST(Tiles, HiddenWallTargetRowByHeight) {
+  // At y = 10t + 5 the target row is the ";" itself for t even, the cell under it for t odd.
+  struct Case {
+    Single y;
+    int wallRow, changedRow;
+  };
+  for (const Case& c : std::vector<Case>{{150, 17, 17}, {145, 16, 16}, {135, 15, 16}}) {
+    PlayRun run(TestWorld().room(1, 1, room({{c.wallRow, 11, ';'}})), "", 3);
+    run.play(kX, c.y);
+    EXPECT_EQ(run.game.world.map.at(c.changedRow, 11), 'M') << c.y;
+    if (c.changedRow != c.wallRow) {
+      EXPECT_EQ(run.game.world.map.at(c.wallRow, 11), ';') << c.y;
+    }
+  }
+}
+
+TEST(Tiles, JumpFromAConveyorDriftsAndAsksAgainAfterNo) {
+  std::vector<Cell> belt;
+  for (int c = 6; c <= 14; ++c) belt.push_back({18, c, '>'});
+  PlayRun drift(TestWorld().room(1, 1, room(belt)), "1 tap space\n1 down left\n", 30);
+  drift.play(80, kY);
+  auto f = drift.frames();
+  ASSERT_GE(f.size(), 15u);
+  // Frames 6 to 14 rise; the figure is carried right all the while, left held or not.
+  EXPECT_LT(num(f[6], "playerY"), 160);
+  EXPECT_EQ(num(f[14], "playerX") - num(f[6], "playerX"), 16);
+
+  // During the rise the ground probe does not run, so after "N" the command
+  // stays quit and the question comes again.
+  std::string keys = "1 tap space\n9 tap esc\n";
+  for (int t = 12; t < 60; t += 3) keys += std::to_string(t) + " tap n\n";
+  PlayRun run(TestWorld().room(1, 1, room(belt)), keys, 60);
+  run.play(80, kY);
+  auto ev = run.events();
+  EXPECT_GE(std::count(ev.begin(), ev.end(), "question"), 2);
+}
+
+TEST(Rooms, FallingAndRisingAcrossGoOnInTheNextRoom) {
+  auto top = room({{18, 11, '.'}, {18, 12, '.'}});
+  auto bottom = room({{1, 11, '.'}, {1, 12, '.'}});
+  PlayRun fall(TestWorld().room(1, 1, top).room(1, 2, bottom), "", 40);
+  fall.play(kX, 140);
+  std::vector<TraceLine> starts;
+  for (const auto& l : fall.host.lines())
+    if (l.get("event") == "\"roomStart\"") starts.push_back(l);
+  ASSERT_GE(starts.size(), 2u);
+  EXPECT_EQ(num(starts[1], "roomY"), 2);
+  EXPECT_EQ(num(starts[1], "playerY"), 10);
+  EXPECT_EQ(num(starts[1], "falling"), 1);
+  EXPECT_EQ(num(starts[1], "objectTick"), 0);
+
+  auto ledge = bottom;
+  ledge[5][10] = 'M';  // under the figure at y 40
+  PlayRun rise(TestWorld().room(1, 1, top).room(1, 2, ledge), "1 tap space\n", 40);
+  rise.play(kX, 40, 1, 2);
+  starts.clear();
+  for (const auto& l : rise.host.lines())
+    if (l.get("event") == "\"roomStart\"") starts.push_back(l);
+  ASSERT_GE(starts.size(), 2u);
+  EXPECT_EQ(num(starts[1], "roomY"), 1);
+  EXPECT_EQ(num(starts[1], "playerY"), 160);
+  EXPECT_EQ(num(starts[1], "jumping"), 1);
+  EXPECT_GT(num(starts[1], "riseStep"), 0);
+}
+
+TEST(Closing, TheKeyAfterTheScoreReachesTheMenu) {
+  TestWorld w;
+  w.room(1, 1, room({{2, 2, 'E'}}));
+  test::HeadlessGame g("100 tap 1\n110 tap x\n120 tap 1\n", 300, PlayRun::keptWorld(w));
+  g.run([&] { runProgram(g.game); });
+  auto ev = g.events();
+  std::vector<std::string> want = {"title", "menu", "newGame", "roomStart", "closingRoom", "finalScore",
+                                   "menu", "newGame", "roomStart"};
+  ASSERT_GE(ev.size(), want.size());
+  EXPECT_EQ(std::vector<std::string>(ev.begin(), ev.begin() + static_cast<long>(want.size())), want);
+}
+
 }  // namespace
 }  // namespace tamrik
