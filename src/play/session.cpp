@@ -70,6 +70,7 @@ void pause(Game& game) {
 
 void readHeldKeys(Game& game) {
   SessionValues& v = game.session;
+  v.keysReadTick = game.pc.tick();
   v.moveCommand = MoveCommand::None;
   if (held(game, scan::kEsc) || held(game, scan::kE)) v.moveCommand = MoveCommand::Escape;
   if (held(game, scan::kRight)) v.moveCommand = MoveCommand::Right;
@@ -90,6 +91,7 @@ void readHeldKeys(Game& game) {
 void readConveyorKeys(Game& game) {
   SessionValues& v = game.session;
   for (int i = 0; i < 101; ++i) (void)game.pc.readKey();
+  if (v.keysReadTick == 0) v.keysReadTick = game.pc.tick();
   if (held(game, scan::kEsc) || held(game, scan::kE)) v.moveCommand = MoveCommand::Escape;
   if (held(game, scan::kSpace) || held(game, scan::kUp)) v.jumpReq = 1;
   if (held(game, scan::kP)) pause(game);
@@ -120,6 +122,7 @@ StepResult frame(Game& game, SessionEnd& end) {
   GameState& g = game.state;
   SessionValues& v = game.session;
   v.flashes = 0;
+  v.keysReadTick = 0;
   drawPlayer(game);
   if (g.lifeLost == 1) {
     g.lifeLost = 0;
@@ -198,7 +201,7 @@ StepResult crossRoomEdge(Game& game) {
   return StepResult::RoomStart;
 }
 
-SessionEnd runSession(Game& game, Single roomX, Single roomY, Single startX, Single startY) {
+void beginSession(Game& game, Single roomX, Single roomY, Single startX, Single startY) {
   GameState& g = game.state;
   SessionValues& v = game.session;
   v = SessionValues{};
@@ -230,15 +233,22 @@ SessionEnd runSession(Game& game, Single roomX, Single roomY, Single startX, Sin
   v.walkSpeed = 2;
   g.lifeLost = 0;
   v.moveCommand = MoveCommand::None;
-
-  SessionEnd end = SessionEnd::Quit;
   roomStart(game);
-  for (;;) {
-    StepResult r = frame(game, end);
-    ++v.frame;
-    if (r == StepResult::End) return end;
-    if (r == StepResult::RoomStart) roomStart(game);
-  }
+}
+
+std::optional<SessionEnd> playFrame(Game& game) {
+  SessionEnd end = SessionEnd::Quit;
+  StepResult r = frame(game, end);
+  ++game.session.frame;
+  if (r == StepResult::End) return end;
+  if (r == StepResult::RoomStart) roomStart(game);
+  return std::nullopt;
+}
+
+SessionEnd runSession(Game& game, Single roomX, Single roomY, Single startX, Single startY) {
+  beginSession(game, roomX, roomY, startX, startY);
+  for (;;)
+    if (auto end = playFrame(game)) return *end;
 }
 
 }  // namespace tamrik

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/numeric.h"
@@ -33,6 +34,9 @@ struct SessionValues {
   // For the trace: frames begun in this session and red flashes of this frame.
   std::uint64_t frame = 0;
   int flashes = 0;
+  // The tick at which this frame last read the held keys (for tools that
+  // write key scripts); 0 when it has not read them.
+  std::uint64_t keysReadTick = 0;
 };
 
 // How a session ended; each way leads back to the main menu.
@@ -41,6 +45,12 @@ enum class SessionEnd { Quit, GameOver, Won };
 // Plays a game from room (roomX, roomY) with the figure at (startX, startY)
 // until the player quits, loses the last life or takes the treasure.
 SessionEnd runSession(Game& game, Single roomX, Single roomY, Single startX, Single startY);
+
+// The same session a frame at a time: the session start with its first room
+// start, then one frame each call (with the room start that follows a change
+// of room or a lost life); the result tells when the session has ended.
+void beginSession(Game& game, Single roomX, Single roomY, Single startX, Single startY);
+std::optional<SessionEnd> playFrame(Game& game);
 
 // Why a step of the frame leaves it early.
 enum class StepResult { Continue, RoomStart, End };
