@@ -262,6 +262,14 @@ TEST(SdlPendingInput, TextArrivesInCodePage437) {
 
 // --- the real window ---
 
+WindowOptions windowOptions(int scale, bool fullscreen, std::ostream* trace) {
+  WindowOptions o;
+  o.scale = scale;
+  o.fullscreen = fullscreen;
+  o.trace = trace;
+  return o;
+}
+
 // Opens a window, or skips the test where there is no display to open it on.
 // With TAMRIK_REQUIRE_DISPLAY set, a window that cannot open fails instead.
 void openWindow(const WindowOptions& options, std::unique_ptr<SdlHost>& host) {
@@ -329,7 +337,7 @@ TEST(SdlWindow, ShowsThePictureInTheFourToThreeShape) {
   for (int scale : {1, 3}) {
     SCOPED_TRACE("scale " + std::to_string(scale));
     std::unique_ptr<SdlHost> host;
-    openWindow(WindowOptions{scale, false, nullptr}, host);
+    openWindow(windowOptions(scale, false, nullptr), host);
     if (!host) return;
     Pc pc(*host);
     drawQuarters(pc.screen);
@@ -376,7 +384,7 @@ TEST(SdlWindow, FullScreenKeepsTheShapeWithBlackBars) {
     ~SoftwareDrawing() { ::unsetenv("SDL_RENDER_DRIVER"); }
   } software;
   std::unique_ptr<SdlHost> host;
-  openWindow(WindowOptions{1, true, nullptr}, host);
+  openWindow(windowOptions(1, true, nullptr), host);
   if (!host) return;
   Pc pc(*host);
   drawQuarters(pc.screen);
@@ -402,21 +410,28 @@ TEST(SdlWindow, FullScreenKeepsTheShapeWithBlackBars) {
 
 TEST(SdlWindow, TheGameClockMovesOnlyWhenTheGameWaits) {
   std::unique_ptr<SdlHost> host;
-  openWindow(WindowOptions{1, false, nullptr}, host);
+  openWindow(windowOptions(1, false, nullptr), host);
   if (!host) return;
   Pc pc(*host);
   const std::uint64_t t0 = host->tick();
   std::this_thread::sleep_for(std::chrono::milliseconds(120));  // more than two ticks
-  // Short runs of empty polls are free: the clock stays where it was.
+  // Polls that find nothing leave the clock where it was, as in a replay,
+  // which jumps only to the next key.
   host->emptyPoll(pc, 1);
   host->emptyPoll(pc, 999);
-  EXPECT_EQ(host->tick(), t0);
-  // A screen that keeps polling catches up with the clock.
   host->emptyPoll(pc, 1000);
-  const std::uint64_t t1 = host->tick();
-  EXPECT_GE(t1, t0 + 2);
+  EXPECT_EQ(host->tick(), t0);
+  // A wait of N ticks moves the clock by exactly N, however late it starts.
   host->waitTicks(pc, 3);
-  EXPECT_GE(host->tick(), t1 + 3);
+  EXPECT_EQ(host->tick(), t0 + 3);
+  host->waitTicks(pc, 0);
+  EXPECT_EQ(host->tick(), t0 + 3);
+  // ... and it ends on the tick boundary of the wall clock, not early: three
+  // more ticks take at least 2 x 54.9 ms.
+  const auto before = std::chrono::steady_clock::now();
+  host->waitTicks(pc, 3);
+  EXPECT_EQ(host->tick(), t0 + 6);
+  EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(109));
 }
 
 // SDL turns an interrupt signal into the same quit event as closing the window.
@@ -428,7 +443,7 @@ bool interruptEndsTheWindow() {
 
 TEST(SdlWindow, ClosingTheWindowEndsTheRunFromAnyWait) {
   std::unique_ptr<SdlHost> host;
-  openWindow(WindowOptions{1, false, nullptr}, host);
+  openWindow(windowOptions(1, false, nullptr), host);
   if (!host) return;
   if (!interruptEndsTheWindow()) GTEST_SKIP() << "SDL has no signal handler here";
   Pc pc(*host);
@@ -453,7 +468,7 @@ TEST(SdlWindow, ClosingTheWindowEndsTheRunFromAnyWait) {
 TEST(SdlWindow, TraceLinesCarryTheMilliseconds) {
   std::ostringstream trace;
   std::unique_ptr<SdlHost> host;
-  openWindow(WindowOptions{1, false, &trace}, host);
+  openWindow(windowOptions(1, false, &trace), host);
   if (!host) return;
   Pc pc(*host);
   host->reached(pc, TraceLine().text("event", "menu").integer("tick", 7));

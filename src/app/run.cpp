@@ -3,6 +3,7 @@
 
 #include "app/atlas.h"
 
+#include <chrono>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -44,10 +45,10 @@ bool writeScreen(const DrawingSurface& screen, const std::string& path, std::str
 }
 
 // Options whose features this build does not have yet.
-std::string missingFeature(const Options& o) {
-  if (!o.recordFile.empty()) return "--record";
-  return "";
-}
+std::string missingFeature(const Options&) { return ""; }
+
+// The moment the program started, for the "ms" of a window's trace lines.
+const std::chrono::steady_clock::time_point kStartedAt = std::chrono::steady_clock::now();
 
 // Reads a world text file; on a fault says where and why.
 bool loadWorldFile(const std::string& path, WorldData& world, std::ostream& err) {
@@ -149,6 +150,23 @@ int runWindow(const Options& o, std::ostream& err) {
     }
     w.trace = &trace;
   }
+  std::ofstream record;
+  if (!o.recordFile.empty()) {
+    record.open(o.recordFile, std::ios::binary | std::ios::trunc);
+    if (!record) {
+      err << "tamrik: " << o.recordFile << ": cannot write the recording\n";
+      return 2;
+    }
+    record << "# Tamrik: keys of a game played in the window, as the game saw them.\n"
+           << "# Replay: tamrik --headless --script " << o.recordFile;
+    if (o.seed) record << " --seed " << *o.seed;
+    if (!o.worldFile.empty()) record << " --world " << o.worldFile;
+    record << "\n";
+    w.record = &record;
+  }
+  w.saveDir = o.saveDir.empty() ? defaultSaveDirectory() : o.saveDir;
+  w.messages = &err;
+  w.startedAt = kStartedAt;
   std::string error;
   auto host = SdlHost::open(w, error);
   if (!host) {

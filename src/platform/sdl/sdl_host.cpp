@@ -4,9 +4,17 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
+#include <ctime>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <optional>
 
 #include "platform/pc.h"
 #include "platform/picture.h"
+#include "platform/png_file.h"
+#include "platform/sdl/key_recorder.h"
 #include "platform/sdl/sdl_keymap.h"
 
 namespace tamrik {
@@ -22,6 +30,29 @@ constexpr std::uint64_t kTimerDenominator = 65536;
 
 // Long work without waits (the closing dissolve) is shown this many steps a second.
 constexpr int kBusyShowsPerSecond = 60;
+
+// A waiting screen's key poll that finds nothing this many times in a row
+// looks at the window, as a headless run then jumps to the next key.
+constexpr std::uint64_t kPollsBeforeLooking = 1000;
+
+// The stick's directions, as sources of the pad's keys beside its buttons.
+constexpr int kStickLeft = 1000, kStickRight = 1001, kStickUp = 1002, kStickDown = 1003;
+
+// True when the layout's number-row key types no digit without Shift (AZERTY).
+bool numberRowTypesNoDigit(SDL_Scancode sc) {
+  if (sc < SDL_SCANCODE_1 || sc > SDL_SCANCODE_0) return false;
+  const SDL_Keycode k = SDL_GetKeyFromScancode(sc);
+  return !(k >= SDLK_0 && k <= SDLK_9);
+}
+
+// "tamrik-2026-12-22-134501" for the local time `t`.
+std::string screenshotStem(std::time_t t) {
+  std::tm local{};
+  localtime_r(&t, &local);
+  char buf[64];
+  std::strftime(buf, sizeof buf, "tamrik-%Y-%m-%d-%H%M%S", &local);
+  return buf;
+}
 
 }  // namespace
 
@@ -44,6 +75,15 @@ struct SdlHost::Impl {
 
   sdl::PendingInput pending;
   std::vector<std::uint32_t> staging;
+  std::optional<sdl::KeyRecorder> recorder;
+  std::chrono::steady_clock::time_point startedAt;
+
+  // Open game controllers by their instance id.
+  std::map<SDL_JoystickID, SDL_GameController*> controllers;
+  // F12 was pressed: the picture is written at the next look at the game.
+  int screenshotsWanted = 0;
+  std::string lastScreenshotStem;
+  int lastScreenshotCount = 0;
 
   Uint64 lastBusyShow = 0;
   // Time spent showing long work step by step: it is not game time, so the
@@ -51,6 +91,8 @@ struct SdlHost::Impl {
   Uint64 pausedCounts = 0;
 
   ~Impl() {
+    if (recorder) recorder->flush();
+    for (auto& [id, pad] : controllers) SDL_GameControllerClose(pad);
     if (sharp) SDL_DestroyTexture(sharp);
     if (picture) SDL_DestroyTexture(picture);
     if (renderer) SDL_DestroyRenderer(renderer);
@@ -100,9 +142,13 @@ struct SdlHost::Impl {
       case SDL_QUIT: throw EndOfRun(EndOfRun::Reason::WindowClosed);
       case SDL_KEYDOWN: {
         const SDL_Keysym& k = e.key.keysym;
+        // Only the plain number row is mended: Shift, AltGr and Ctrl keep what the layout types.
+        const bool plain = (k.mod & (KMOD_SHIFT | KMOD_CTRL | KMOD_ALT | KMOD_MODE | KMOD_GUI)) == 0;
+        const bool digitWanted = plain && numberRowTypesNoDigit(k.scancode);
         const sdl::PortKey action = pending.keyDown(static_cast<int>(k.scancode), (k.mod & KMOD_NUM) != 0,
-                                                    (k.mod & KMOD_ALT) != 0, e.key.repeat != 0);
+                                                    (k.mod & KMOD_ALT) != 0, e.key.repeat != 0, digitWanted);
         if (action == sdl::PortKey::ToggleFullScreen) toggleFullScreen();
+        if (action == sdl::PortKey::Screenshot) ++screenshotsWanted;
         break;
       }
       case SDL_KEYUP: pending.keyUp(static_cast<int>(e.key.keysym.scancode)); break;
@@ -119,6 +165,14 @@ struct SdlHost::Impl {
           default: break;
         }
         break;
+      case SDL_CONTROLLERDEVICEADDED: openController(e.cdevice.which); break;
+      case SDL_CONTROLLERDEVICEREMOVED: closeController(e.cdevice.which); break;
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+        pending.padControl(e.cbutton.which, e.cbutton.button, sdl::padButtonScan(e.cbutton.button),
+                           e.type == SDL_CONTROLLERBUTTONDOWN);
+        break;
+      case SDL_CONTROLLERAXISMOTION: stick(e.caxis.which, e.caxis.axis, e.caxis.value); break;
       case SDL_RENDER_TARGETS_RESET: windowNeedsPresent = true; break;
       case SDL_RENDER_DEVICE_RESET:
         // Every texture is gone; build them again from the picture.
@@ -126,6 +180,73 @@ struct SdlHost::Impl {
         windowNeedsPresent = true;
         break;
       default: break;
+    }
+  }
+
+  // --- game controllers ---
+
+  void openController(int deviceIndex) {
+    if (!SDL_IsGameController(deviceIndex)) return;
+    SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
+    if (!pad) return;
+    const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+    if (controllers.count(id)) {
+      SDL_GameControllerClose(pad);  // already open: SDL reports present controllers again
+      return;
+    }
+    controllers[id] = pad;
+  }
+
+  void closeController(SDL_JoystickID id) {
+    pending.padRemoved(id);
+    const auto it = controllers.find(id);
+    if (it == controllers.end()) return;
+    SDL_GameControllerClose(it->second);
+    controllers.erase(it);
+  }
+
+  // The left stick leans like the arrows, with some play so that it does not flicker.
+  void stick(SDL_JoystickID id, Uint8 axis, Sint16 value) {
+    auto lean = [&](int negative, int positive, int negScan, int posScan) {
+      const int v = value;
+      if (v <= -sdl::kStickPress) pending.padControl(id, negative, negScan, true);
+      if (v > -sdl::kStickRelease) pending.padControl(id, negative, negScan, false);
+      if (v >= sdl::kStickPress) pending.padControl(id, positive, posScan, true);
+      if (v < sdl::kStickRelease) pending.padControl(id, positive, posScan, false);
+    };
+    if (axis == SDL_CONTROLLER_AXIS_LEFTX) lean(kStickLeft, kStickRight, scan::kLeft, scan::kRight);
+    if (axis == SDL_CONTROLLER_AXIS_LEFTY) lean(kStickUp, kStickDown, scan::kUp, scan::kDown);
+  }
+
+  // --- screenshots ---
+
+  std::ostream& messages() const { return options.messages ? *options.messages : std::cerr; }
+
+  // Writes the picture as shown into screenshots/ of the save directory, named
+  // by the date and time; a counter tells apart pictures of the same second.
+  void takeScreenshots(const DrawingSurface& screen) {
+    for (; screenshotsWanted > 0; --screenshotsWanted) {
+      if (options.saveDir.empty()) continue;
+      namespace fs = std::filesystem;
+      const fs::path dir = fs::path(options.saveDir) / "screenshots";
+      std::error_code ec;
+      fs::create_directories(dir, ec);
+      const std::string stem = screenshotStem(std::time(nullptr));
+      lastScreenshotCount = stem == lastScreenshotStem ? lastScreenshotCount + 1 : 1;
+      lastScreenshotStem = stem;
+      fs::path file;
+      for (;; ++lastScreenshotCount) {
+        file = dir / (lastScreenshotCount == 1 ? stem + ".png"
+                                              : stem + "-" + std::to_string(lastScreenshotCount) + ".png");
+        if (!fs::exists(file, ec)) break;
+      }
+      const RgbPicture picture{kPictureWidth, kPictureHeight, shownPicture(screen)};
+      std::string error;
+      if (writePng(file.string(), picture, error))
+        messages() << "tamrik: screenshot " << file.string() << '\n';
+      else
+        messages() << "tamrik: no screenshot: " << error << '\n';
+      messages().flush();
     }
   }
 
@@ -241,8 +362,13 @@ struct SdlHost::Impl {
     if (windowNeedsPresent || !pictureLoaded || screen.revision() != loadedRevision) show(screen);
   }
 
-  // Hands the collected key events to the game, at the game's current tick.
-  void deliver(Pc& pc) { pending.applyTo(pc.keyboard); }
+  // Hands the collected key events to the game, stamped with `tick`; true
+  // when they changed what the game reads.
+  bool deliver(Pc& pc, std::uint64_t tick) {
+    const bool changed = pending.applyTo(pc.keyboard, tick, recorder ? &*recorder : nullptr);
+    if (changed && recorder) recorder->flush();
+    return changed;
+  }
 };
 
 SdlHost::SdlHost(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -252,12 +378,18 @@ std::unique_ptr<SdlHost> SdlHost::open(const WindowOptions& options, std::string
   auto impl = std::make_unique<Impl>();
   impl->options = options;
 
+  impl->startedAt = options.startedAt ? *options.startedAt : std::chrono::steady_clock::now();
+  if (options.record) impl->recorder.emplace(*options.record);
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  // Controllers are read while the window has no focus too: the game pauses on nothing.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("SDL cannot start its video: ") + SDL_GetError();
     return nullptr;
   }
   impl->sdlStarted = true;
+  // Without controllers the game plays on: the keyboard is enough.
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
 
   const int scale = std::clamp(options.scale, 1, 64);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -297,11 +429,17 @@ std::unique_ptr<SdlHost> SdlHost::open(const WindowOptions& options, std::string
 
 std::uint64_t SdlHost::tick() const { return impl_->gameTick; }
 
+// The game's clock is the one a headless replay of this run would read: a wait
+// of N ticks moves it on by N, and a waiting screen's poll moves it only when a
+// key reaches the game. The wall clock paces it: a wait ends at the boundary of
+// its last tick. Key events reach the game only at the points where a replay
+// takes the script's events, stamped with the tick it will take them at.
 void SdlHost::waitTicks(Pc& pc, std::uint64_t ticks) {
   Impl& m = *impl_;
-  const std::uint64_t target = m.wallTick() + ticks;
+  const std::uint64_t target = m.gameTick + ticks;
   m.showIfNeeded(pc.screen);
   m.pump();
+  m.takeScreenshots(pc.screen);
   for (;;) {
     if (m.windowNeedsPresent) m.show(pc.screen);
     const std::uint32_t ms = m.msUntil(target);
@@ -314,16 +452,28 @@ void SdlHost::waitTicks(Pc& pc, std::uint64_t ticks) {
       SDL_Delay(1);
       m.pump();
     }
+    m.takeScreenshots(pc.screen);
   }
-  m.gameTick = std::max(m.gameTick, target);
-  m.deliver(pc);
+  // A game more than a tick late (the window was dragged, the machine was
+  // busy) does not race to catch up: the lost time counts as a pause.
+  const std::uint64_t due = m.countsUntil(target);
+  const std::uint64_t now = m.elapsed();
+  if (now > m.countsUntil(target + 1)) m.pausedCounts += now - due;
+  m.pump();
+  m.takeScreenshots(pc.screen);
+  m.gameTick = target;
+  // A wait of no ticks leaves the clock where the last look at the keys left
+  // it; a replay took that tick's keys there already, so these wait for the next.
+  if (ticks > 0) m.deliver(pc, m.gameTick);
 }
 
 void SdlHost::emptyPoll(Pc& pc, std::uint64_t count) {
   // The game empties its key buffer with runs of up to about a hundred polls;
   // those must cost nothing. Only a poll that has found nothing a thousand
-  // times in a row is a screen waiting for a key, and that one sleeps.
-  if (count < 1000) return;
+  // times in a row is a screen waiting for a key: it sleeps until a key comes
+  // or the next tick, and a key that comes reaches the game at a later tick
+  // than the last look, as a replay jumps to it.
+  if (count % kPollsBeforeLooking != 0) return;
   Impl& m = *impl_;
   m.showIfNeeded(pc.screen);
   m.pump();
@@ -332,27 +482,38 @@ void SdlHost::emptyPoll(Pc& pc, std::uint64_t count) {
     m.waitForEvent(std::max<std::uint32_t>(ms, 1));
   }
   if (m.windowNeedsPresent) m.show(pc.screen);
-  m.gameTick = std::max(m.gameTick, m.wallTick());
-  m.deliver(pc);
+  m.takeScreenshots(pc.screen);
+  if (m.pending.empty()) return;
+  const std::uint64_t stamp = std::max(m.gameTick + 1, m.wallTick());
+  // Events that change nothing the game reads (the release of a key typed in a
+  // menu) leave the clock alone: a replay has no line for them.
+  if (m.deliver(pc, stamp)) {
+    // The clock jumps to the key. When that is a tick ahead of the wall clock,
+    // the next wait waits the longer.
+    m.gameTick = stamp;
+  }
 }
 
 void SdlHost::reached(Pc& /*pc*/, const TraceLine& line) {
   Impl& m = *impl_;
   if (!m.options.trace) return;
   TraceLine stamped = line;
-  stamped.integer("ms", static_cast<long long>(m.realElapsed() * 1000 / m.frequency));
+  const auto since = std::chrono::steady_clock::now() - m.startedAt;
+  stamped.integer("ms", static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count()));
   *m.options.trace << stamped.json() << '\n';
   m.options.trace->flush();
 }
 
 void SdlHost::busy(Pc& pc) {
-  // One step of long visible work: keys reach the game as they would during
-  // a wait, the picture is shown, and the steps are paced so that a player
-  // can watch the work happen.
+  // One step of long visible work: the window takes its news and shows the
+  // picture, and the steps are paced so that a player can watch the work
+  // happen. Keys wait for the next wait, where a replay takes them too; keys
+  // pressed while the handler has the keyboard type nothing, as then.
   Impl& m = *impl_;
   m.pump();
-  m.deliver(pc);
+  if (pc.keyboard.handlerInstalled()) m.pending.swallowTyping();
   m.showIfNeeded(pc.screen);
+  m.takeScreenshots(pc.screen);
   const Uint64 period = m.frequency / kBusyShowsPerSecond;
   Uint64 now = SDL_GetPerformanceCounter();
   if (now < m.lastBusyShow + period) {
@@ -363,6 +524,8 @@ void SdlHost::busy(Pc& pc) {
   }
   m.lastBusyShow = now;
 }
+
+int SdlHost::controllersOpen() const { return static_cast<int>(impl_->controllers.size()); }
 
 void SdlHost::present(const Pc& pc) { impl_->show(pc.screen); }
 

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,6 +17,15 @@ struct WindowOptions {
   int scale = 3;            // window of scale x (320 x 240)
   bool fullscreen = false;  // start full-screen at the desktop's resolution
   std::ostream* trace = nullptr;  // trace lines, each with "ms" since start-up
+  // Every key event as the game saw it, as a headless script (--record).
+  std::ostream* record = nullptr;
+  // F12 writes the picture as shown into screenshots/ of this directory; empty: no screenshots.
+  std::string saveDir;
+  // Where a line about each screenshot goes (standard error when null).
+  std::ostream* messages = nullptr;
+  // The moment of start-up that trace lines count their "ms" from; the
+  // opening of the window when not given.
+  std::optional<std::chrono::steady_clock::time_point> startedAt;
 };
 
 // The window back-end: shows the displayed page through the palette in the 4:3
@@ -36,6 +47,8 @@ class SdlHost : public Host {
   void present(const Pc& pc);
   // Reads back what the window shows, as 0xRRGGBB values, row by row; for tests.
   bool readBack(int& width, int& height, std::vector<std::uint32_t>& pixels);
+  // Game controllers open now.
+  int controllersOpen() const;
 
   struct Impl;
 

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include "platform/cp437.h"
+#include "platform/sdl/key_recorder.h"
 
 namespace tamrik::sdl {
 
@@ -168,11 +169,37 @@ std::string typedOnKeyDown(int sdlScancode, bool numLock) {
   return {};
 }
 
+int padButtonScan(int sdlButton) {
+  switch (static_cast<SDL_GameControllerButton>(sdlButton)) {
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return scan::kUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return scan::kDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return scan::kLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return scan::kRight;
+    case SDL_CONTROLLER_BUTTON_A: return scan::kSpace;
+    case SDL_CONTROLLER_BUTTON_X: return scan::kHome;  // keypad 7: safe jump to the left
+    case SDL_CONTROLLER_BUTTON_B: return scan::kPgUp;  // keypad 9: safe jump to the right
+    case SDL_CONTROLLER_BUTTON_START: return scan::kEsc;
+    case SDL_CONTROLLER_BUTTON_BACK: return scan::kP;
+    default: return 0;
+  }
+}
+
+std::string padTyped(int scan) {
+  switch (scan) {
+    case scan::kSpace: return " ";
+    case scan::kEsc: return "\x1b";
+    case scan::kP: return "p";
+    case 0: return {};
+    default: return extendedKey(scan);
+  }
+}
+
 void PendingInput::push(Kind kind, int scan, std::string typed) {
   events_.push_back(Event{kind, scan, std::move(typed)});
 }
 
-PortKey PendingInput::keyDown(int sdlScancode, bool numLock, bool altHeld, bool repeat) {
+PortKey PendingInput::keyDown(int sdlScancode, bool numLock, bool altHeld, bool repeat, bool digitWanted) {
+  digitForText_ = 0;
   if (!inRange(sdlScancode)) return PortKey::None;
   const auto sc = static_cast<SDL_Scancode>(sdlScancode);
   bool& portHeld = portHeld_[static_cast<std::size_t>(sdlScancode)];
@@ -191,10 +218,14 @@ PortKey PendingInput::keyDown(int sdlScancode, bool numLock, bool altHeld, bool 
   if (key.scan == 0) return PortKey::None;
   if (key.extended) push(Kind::Up, scan::kExtendedPrefix);
   push(Kind::Down, key.scan, typedOnKeyDown(sdlScancode, numLock));
+  // The number row 1..9, 0 has the scan codes 2..11.
+  if (digitWanted && !key.extended && key.scan >= 2 && key.scan <= 11)
+    digitForText_ = key.scan == 11 ? '0' : static_cast<char>('0' + key.scan - 1);
   return PortKey::None;
 }
 
 void PendingInput::keyUp(int sdlScancode) {
+  digitForText_ = 0;
   if (!inRange(sdlScancode)) return;
   if (portHeld_[static_cast<std::size_t>(sdlScancode)]) {
     portHeld_[static_cast<std::size_t>(sdlScancode)] = false;
@@ -208,25 +239,96 @@ void PendingInput::keyUp(int sdlScancode) {
 
 void PendingInput::text(std::string_view utf8) {
   std::string typed = utf8ToCp437(utf8);
+  // The text of a number-row key on a layout without digits there: the digit.
+  if (digitForText_ != 0 && typed.size() == 1 && (typed[0] < '0' || typed[0] > '9'))
+    typed = std::string(1, digitForText_);
+  digitForText_ = 0;
   if (!typed.empty()) push(Kind::Text, 0, std::move(typed));
 }
 
 void PendingInput::focusLost() {
+  digitForText_ = 0;
   push(Kind::ReleaseAll, 0);
   // Releases may go astray while the window has no keyboard.
   portHeld_.fill(false);
 }
 
-void PendingInput::applyTo(Keyboard& keyboard) {
+int PendingInput::padHolders(int scan) const {
+  int n = 0;
+  for (const auto& [pad, controls] : padHeld_)
+    for (const auto& [source, held] : controls) n += held == scan;
+  return n;
+}
+
+void PendingInput::padControl(int pad, int source, int scan, bool down) {
+  if (scan <= 0 || scan > 127) return;
+  auto& controls = padHeld_[pad];
+  const auto it = controls.find(source);
+  if (down) {
+    if (it != controls.end()) return;  // still held
+    const bool first = padHolders(scan) == 0;
+    controls[source] = scan;
+    if (first) push(Kind::Down, scan, padTyped(scan));
+  } else {
+    if (it == controls.end()) return;
+    controls.erase(it);
+    if (padHolders(scan) == 0) push(Kind::Up, scan);
+  }
+}
+
+void PendingInput::padRemoved(int pad) {
+  const auto it = padHeld_.find(pad);
+  if (it == padHeld_.end()) return;
+  const std::map<int, int> controls = it->second;
+  for (const auto& [source, scan] : controls) padControl(pad, source, scan, false);
+  padHeld_.erase(pad);
+}
+
+void PendingInput::swallowTyping() {
+  for (Event& e : events_) e.typesNothing = true;
+}
+
+bool PendingInput::applyTo(Keyboard& keyboard, std::uint64_t tick, KeyRecorder* recorder) {
+  bool changed = false;
+  const bool installed = keyboard.handlerInstalled();
   for (const Event& e : events_) {
     switch (e.kind) {
-      case Kind::Down: keyboard.keyDown(e.scan, e.typed); break;
-      case Kind::Up: keyboard.keyUp(e.scan); break;
-      case Kind::Text: keyboard.typeText(e.typed); break;
-      case Kind::ReleaseAll: keyboard.releaseAll(); break;
+      case Kind::Down:
+        if (installed) {
+          if (keyboard.keyHeld(e.scan) != 0) break;
+          keyboard.keyDown(e.scan, e.typed);
+          changed = true;
+          if (recorder) recorder->held(tick, e.scan, true);
+        } else if (!e.typesNothing && !e.typed.empty()) {
+          keyboard.keyDown(e.scan, e.typed);
+          changed = true;
+          if (recorder) recorder->typed(tick, e.typed);
+        }
+        break;
+      case Kind::Up:
+        if (keyboard.keyHeld(e.scan) == 0) break;
+        keyboard.keyUp(e.scan);
+        changed = true;
+        if (recorder) recorder->held(tick, e.scan, false);
+        break;
+      case Kind::Text:
+        if (installed || e.typesNothing) break;
+        keyboard.typeText(e.typed);
+        changed = true;
+        if (recorder) recorder->typed(tick, e.typed);
+        break;
+      case Kind::ReleaseAll:
+        for (int sc = 1; sc < 128; ++sc) {
+          if (keyboard.keyHeld(sc) == 0) continue;
+          keyboard.keyUp(sc);
+          changed = true;
+          if (recorder) recorder->held(tick, sc, false);
+        }
+        break;
     }
   }
   events_.clear();
+  return changed;
 }
 
 }  // namespace tamrik::sdl

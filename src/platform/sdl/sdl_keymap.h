@@ -7,6 +7,8 @@
 // nothing outside the SDL back-end needs SDL's headers.
 
 #include <array>
+#include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +40,21 @@ std::string typedOnKeyDown(int sdlScancode, bool numLock);
 // Keys the port keeps for itself and never passes to the game.
 enum class PortKey { None, ToggleFullScreen, Screenshot };
 
+class KeyRecorder;
+
+// The PC key a game-controller button stands for (SDL_GameControllerButton
+// values): the d-pad the arrows, A Space, X and B the safe jumps left and right
+// (keypad 7 and 9), Start Esc, Back P; 0 for the other buttons.
+int padButtonScan(int sdlButton);
+// What a controller's key types while the game's handler is not installed:
+// the arrows and safe jumps CHR$(0) + code as the grey keys, Space " ", Esc its
+// control character, P "p".
+std::string padTyped(int scan);
+// How far (of 32767) the left stick must lean to count as an arrow, and how
+// far back it must come to let the arrow go.
+inline constexpr int kStickPress = 16000;
+inline constexpr int kStickRelease = 12000;
+
 // The key events the window has collected and not yet handed to the game. The
 // game sees them only when it waits or polls, so that every event carries the
 // tick at which the game took it, as a replay of the same run would.
@@ -45,17 +62,39 @@ class PendingInput {
  public:
   // A key went down (or repeats while held). Returns the port's action when the
   // key belongs to the port; such a key, and its release, stays away from the game.
-  PortKey keyDown(int sdlScancode, bool numLock, bool altHeld, bool repeat);
+  //
+  // `digitWanted` is for layouts whose number row types no digits without
+  // Shift (AZERTY): the number-row key pressed without Shift, AltGr or Ctrl on
+  // such a layout types its digit instead of the layout's character, so that
+  // the menus, which ask for digits, can be answered there as anywhere else.
+  PortKey keyDown(int sdlScancode, bool numLock, bool altHeld, bool repeat, bool digitWanted = false);
   void keyUp(int sdlScancode);
   // Text the keyboard layout typed, in UTF-8.
   void text(std::string_view utf8);
   // The window lost the keyboard: from here on no key counts as held.
   void focusLost();
 
+  // A game controller's control (`source`: a button, or a direction of the
+  // stick) pressed or let go; it stands for the PC key `scan`. A PC key counts
+  // as held while any control of any controller holds it.
+  void padControl(int pad, int source, int scan, bool down);
+  // The controller is gone: every key it held is let go.
+  void padRemoved(int pad);
+
+  // Events collected so far came while the game's held-key handler had the
+  // keyboard and the game was not waiting (long work shown step by step): they
+  // keep their effect on the held keys but type nothing, as the handler would
+  // have swallowed them.
+  void swallowTyping();
+
   bool empty() const { return events_.empty(); }
   std::size_t size() const { return events_.size(); }
   // Hands every collected event to the keyboard, in the order they came.
-  void applyTo(Keyboard& keyboard);
+  void applyTo(Keyboard& keyboard) { (void)applyTo(keyboard, 0, nullptr); }
+  // The same, reporting to `recorder` (when given) each effect on what the
+  // game reads, stamped with `tick`. True when any event changed what the game
+  // reads: a held key, or a key in the queue.
+  bool applyTo(Keyboard& keyboard, std::uint64_t tick, KeyRecorder* recorder);
 
  private:
   enum class Kind { Down, Up, Text, ReleaseAll };
@@ -63,12 +102,18 @@ class PendingInput {
     Kind kind;
     int scan;
     std::string typed;
+    bool typesNothing = false;  // see swallowTyping
   };
   void push(Kind kind, int scan, std::string typed = {});
 
   std::vector<Event> events_;
   // Keys whose press went to the port, so that their release does too.
   std::array<bool, 512> portHeld_{};
+  // The digit the next text becomes (see keyDown), or 0.
+  char digitForText_ = 0;
+  // The controls each controller holds, and the PC key each stands for.
+  std::map<int, std::map<int, int>> padHeld_;
+  int padHolders(int scan) const;
 };
 
 }  // namespace tamrik::sdl
