@@ -41,6 +41,8 @@ std::string usageText() {
          "  --dump-world                write the built-in world text to standard output\n"
          "  --check-world [FILE]        check a world text (the built-in one without FILE)\n"
          "  --atlas FILE.png            draw all 50 rooms into one picture\n"
+         "  --solve --out SCRIPT        search for a winning key script over the game itself\n"
+         "  --solve --report            say which rooms can be entered and which items taken\n"
          "  --help, --version\n"
          "\n"
          "Script lines: TICK down|up|tap KEY, ticks at 18.2065 per second; KEY is a name\n"
@@ -50,7 +52,7 @@ std::string usageText() {
 ParseResult parseOptions(const std::vector<std::string>& args) {
   ParseResult r;
   Options& o = r.options;
-  bool headless = false, window = false, dump = false, check = false, atlas = false;
+  bool headless = false, window = false, dump = false, check = false, atlas = false, solve = false;
   bool help = false, version = false;
   bool headlessOutput = false;
   auto fail = [&](const std::string& msg) {
@@ -131,6 +133,12 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     } else if (a == "--check-world") {
       check = true;
       if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.checkFile = args[++i];
+    } else if (a == "--solve") {
+      solve = true;
+    } else if (a == "--out") {
+      if (!value(o.solveOut) || o.solveOut.empty()) return fail("--out needs a file");
+    } else if (a == "--report") {
+      o.solveReport = true;
     } else if (a == "--atlas") {
       if (!value(o.atlasFile) || o.atlasFile.empty()) return fail("--atlas needs FILE.png");
       atlas = true;
@@ -146,8 +154,15 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     o.mode = Options::Mode::Version;
     return r;
   }
-  int modes = (headless ? 1 : 0) + (dump ? 1 : 0) + (check ? 1 : 0) + (atlas ? 1 : 0);
-  if (modes > 1) return fail("--headless, --dump-world, --check-world and --atlas exclude each other");
+  int modes = (headless ? 1 : 0) + (dump ? 1 : 0) + (check ? 1 : 0) + (atlas ? 1 : 0) + (solve ? 1 : 0);
+  if (modes > 1) return fail("--headless, --dump-world, --check-world, --atlas and --solve exclude each other");
+  if ((!o.solveOut.empty() || o.solveReport) && !solve) return fail("--out and --report go with --solve");
+  if (solve) {
+    if (window || headlessOutput || !o.traceFile.empty()) return fail("--solve takes only --world, --seed, --out and --report");
+    if (o.solveOut.empty() && !o.solveReport) return fail("--solve needs --out SCRIPT or --report");
+    o.mode = Options::Mode::Solve;
+    return r;
+  }
   if (headless) {
     if (window) return fail("--fullscreen, --scale and --record are for the window, not --headless");
     if (o.scriptFile.empty()) return fail("--headless needs --script FILE");

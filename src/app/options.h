@@ -10,7 +10,7 @@ namespace tamrik {
 
 // What the command line asks for.
 struct Options {
-  enum class Mode { Window, Headless, DumpWorld, CheckWorld, Atlas, Help, Version };
+  enum class Mode { Window, Headless, DumpWorld, CheckWorld, Atlas, Solve, Help, Version };
   Mode mode = Mode::Window;
 
   // window
@@ -43,6 +43,8 @@ struct Options {
   // tools
   std::string checkFile;  // --check-world FILE (empty: the built-in world)
   std::string atlasFile;
+  std::string solveOut;   // --solve --out SCRIPT
+  bool solveReport = false;  // --solve --report
 };
 
 struct ParseResult {

@@ -2,6 +2,7 @@
 #include "app/run.h"
 
 #include "app/atlas.h"
+#include "app/solver.h"
 
 #include <chrono>
 #include <fstream>
@@ -236,6 +237,27 @@ int runTamrik(const std::vector<std::string>& args, std::ostream& out, std::ostr
     return out ? 0 : 2;
   }
   if (o.mode == Options::Mode::CheckWorld) return checkWorld(o, out, err);
+  if (o.mode == Options::Mode::Solve) {
+    WorldData storage;
+    const WorldData* world = chooseWorld(o, storage, err);
+    if (!world) return 2;
+    SolveOptions so;
+    so.seed = o.seed ? *o.seed : Random::kDefaultSeed;
+    so.log = &err;
+    const SolveResult result = solveWorld(*world, so, o.solveReport);
+    if (!o.solveOut.empty()) {
+      std::ofstream script(o.solveOut, std::ios::binary | std::ios::trunc);
+      script << result.script;
+      if (!script.flush()) {
+        err << "tamrik: " << o.solveOut << ": cannot write the script\n";
+        return 2;
+      }
+    }
+    for (const auto& line : result.report) out << line << '\n';
+    err << "tamrik: " << (result.won ? "won" : "not won") << " after " << result.frames << " frames with "
+        << formatNumber(static_cast<Single>(result.finalScore)) << " points\n";
+    return result.won && (!o.solveReport || result.allReachable) ? 0 : 1;
+  }
   if (o.mode == Options::Mode::Atlas) {
     WorldData storage;
     const WorldData* world = chooseWorld(o, storage, err);

@@ -1,0 +1,425 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "app/solver.h"
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <unordered_set>
+
+#include "platform/keyboard.h"
+#include "play/session.h"
+#include "shell/game.h"
+#include "world/world.h"
+#include "world/world_check.h"
+
+namespace tamrik {
+
+namespace {
+
+// The menu of a replay waits from the end of the title (18 + 64 ticks); the
+// new game is chosen one tick later, and the session starts then.
+constexpr std::uint64_t kNewGameTick = 83;
+
+// What the keys of one frame can be.
+enum Key : unsigned { kLeft = 1, kRight = 2, kJump = 4, kSafeLeft = 8, kSafeRight = 16 };
+constexpr unsigned kActions[] = {0, kLeft, kRight, kJump, kLeft | kJump, kRight | kJump, kSafeLeft, kSafeRight};
+constexpr unsigned kConveyorActions[] = {0, kJump};
+
+struct KeyName {
+  unsigned bit;
+  int scan;
+  const char* name;
+};
+constexpr KeyName kKeyNames[] = {
+    {kLeft, scan::kLeft, "left"}, {kRight, scan::kRight, "right"}, {kJump, scan::kSpace, "space"},
+    {kSafeLeft, scan::kHome, "kp7"}, {kSafeRight, scan::kPgUp, "kp9"}};
+
+struct Won {
+  std::uint64_t tick;
+};
+struct Stuck {};
+
+// The machine of the search: time moves only by the game's own delays; a slot
+// screen is left with Esc; the closing room means the game is won.
+class SolverHost : public Host {
+ public:
+  std::uint64_t clock = 0;
+  bool slotScreen = false;
+  std::uint64_t escTick = 0;
+
+  std::uint64_t tick() const override { return clock; }
+  void waitTicks(Pc&, std::uint64_t ticks) override { clock += ticks; }
+  void emptyPoll(Pc& pc, std::uint64_t count) override {
+    if (count % 1000 != 0) return;
+    if (!slotScreen) throw Stuck{};
+    // A replay jumps to the next event, one tick later: Esc typed there.
+    clock += 1;
+    escTick = clock;
+    slotScreen = false;
+    pc.keyboard.keyDown(scan::kEsc, "\x1b");
+  }
+  void reached(Pc&, const TraceLine& line) override {
+    const std::string e = line.get("event");
+    if (e == "\"saveScreen\"") slotScreen = true;
+    else if (e == "\"closingRoom\"") throw Won{clock};
+    else if (e == "\"gameOver\"" || e == "\"question\"" || e == "\"pause\"") throw Stuck{};
+  }
+};
+
+// Everything of a game the search keeps per state.
+struct State {
+  GameState g;
+  SessionValues v;
+  RoomMap map;
+  TileFlags flags;
+  std::uint32_t store = 0;  // index of the room store version
+  std::uint64_t clock = 0;
+};
+
+struct Node {
+  State s;
+  std::int64_t parent;
+  unsigned action;
+  std::uint64_t keysTick;  // when the frame read its keys; 0: it did not
+  std::uint64_t escTick;   // when a slot screen was left with Esc; 0: none
+};
+
+struct Goal {
+  enum Kind { Progress, EnterRoom, TakeCell, Win } kind;
+  int roomX = 0, roomY = 0, row = 0, column = 0;
+};
+
+std::uint64_t fnv(const void* data, std::size_t n, std::uint64_t h) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  for (std::size_t i = 0; i < n; ++i) {
+    h ^= p[i];
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+class Solver {
+ public:
+  Solver(const WorldData& world, const SolveOptions& o) : options_(o), pc_(host_), game_(pc_, o.seed, world) {
+    pc_.screen.setDrawing(false);
+    game_.state.screenMode = 7;
+    pc_.screen.setMode(7);
+    game_.state.roomX = 1;
+    game_.state.roomY = 1;
+    game_.state.startX = 10;
+    game_.state.startY = 10;
+    game_.state.loadedGame = 0;
+    initWorld(game_);
+    pc_.installKeyHandler();
+    host_.clock = kNewGameTick;
+    beginSession(game_, 1, 1, 10, 10);
+    stores_.push_back(std::make_shared<RoomStore>(game_.world.store));
+    loadedStore_ = 0;
+    for (int y = 1; y <= kWorldHeight; ++y)
+      for (int x = 1; x <= kWorldWidth; ++x)
+        for (int r = 1; r <= kRoomRows; ++r) {
+          const std::string& row = world.row(x, y, r);
+          if (row.find('1') != std::string::npos || row.find('2') != std::string::npos) blinking_.insert({x, y});
+        }
+    roomGraph(world);
+  }
+
+  // The state of the game now, as the search keeps it.
+  State capture() const {
+    return State{game_.state, game_.session, game_.world.map, game_.world.flags, loadedStore_, host_.clock};
+  }
+
+  void restore(const State& s) {
+    game_.state = s.g;
+    game_.session = s.v;
+    game_.world.map = s.map;
+    game_.world.flags = s.flags;
+    if (s.store != loadedStore_) {
+      game_.world.store = *stores_[s.store];
+      loadedStore_ = s.store;
+    }
+    host_.clock = s.clock;
+    host_.slotScreen = false;
+    host_.escTick = 0;
+  }
+
+  // One frame from `from` with `action` held; nullopt when the figure lost a
+  // life or the game could not go on.
+  std::optional<Node> step(const State& from, unsigned action, std::int64_t parent, bool& won, std::uint64_t& wonTick) {
+    restore(from);
+    Keyboard& k = pc_.keyboard;
+    k.releaseAll();
+    for (const auto& kn : kKeyNames)
+      if (action & kn.bit) k.keyDown(kn.scan, "");
+    const Single lives = game_.state.lives;
+    const long roomX = roundHalfEven(game_.state.roomX), roomY = roundHalfEven(game_.state.roomY);
+    won = false;
+    try {
+      auto end = playFrame(game_);
+      if (end) return std::nullopt;
+    } catch (const Won& w) {
+      won = true;
+      wonTick = w.tick;
+    } catch (const Stuck&) {
+      return std::nullopt;
+    }
+    if (!won && (game_.state.lives < lives || game_.state.lifeLost == 1 || game_.state.energy <= 0))
+      return std::nullopt;
+    if (!won && (roundHalfEven(game_.state.roomX) != roomX || roundHalfEven(game_.state.roomY) != roomY)) {
+      // The room left was stored: the store is a version of its own, shared by
+      // every state that left that room the same way.
+      std::uint64_t h = fnv(&from.store, sizeof from.store, 1469598103934665603ull);
+      h = fnv(&roomX, sizeof roomX, h);
+      h = fnv(&roomY, sizeof roomY, h);
+      for (int r = 1; r <= kRoomRows; ++r) {
+        const std::string& row = game_.world.store.row(roomX, roomY, r);
+        h = fnv(row.data(), row.size(), h);
+      }
+      auto [it, fresh] = storeIds_.try_emplace(h, static_cast<std::uint32_t>(stores_.size()));
+      if (fresh) stores_.push_back(std::make_shared<RoomStore>(game_.world.store));
+      loadedStore_ = it->second;
+    }
+    Node n{capture(), parent, action, game_.session.keysReadTick, host_.escTick};
+    return n;
+  }
+
+  std::uint64_t hash(const State& s) const {
+    std::uint64_t h = 1469598103934665603ull;
+    const GameState& g = s.g;
+    const Single f[] = {g.roomX, g.roomY, g.playerX, g.playerY, g.jumping, g.falling, g.riseStep, g.windupStep,
+                        g.onConveyor, g.energy, g.score, g.lives, g.jumpHeight,
+                        std::min<Single>(s.v.safeStep, 11), s.v.safeDir, s.v.wasGrounded,
+                        static_cast<Single>(s.v.moveCommand)};
+    h = fnv(f, sizeof f, h);
+    if (blinking_.count({roundHalfEven(g.roomX), roundHalfEven(g.roomY)})) h = fnv(&s.v.objectTick, sizeof(Single), h);
+    for (int r = 1; r <= kRoomRows; ++r)
+      for (int c = 1; c <= kRoomColumns; ++c) {
+        char ch = s.map.at(r, c);
+        if (ch == '3') ch = 'O';  // the two looks of a coin play alike
+        h = fnv(&ch, 1, h);
+      }
+    const Single doors[] = {s.flags.of('5'), s.flags.of('7'), s.flags.of('9'), s.flags.of('B'), s.flags.of('P')};
+    h = fnv(doors, sizeof doors, h);
+    return fnv(&s.store, sizeof s.store, h);
+  }
+
+  bool reached(const Goal& goal, const State& from, const State& to) const {
+    switch (goal.kind) {
+      case Goal::Progress:
+        return to.g.score > from.g.score || to.g.jumpHeight != from.g.jumpHeight;
+      case Goal::EnterRoom:
+        return roundHalfEven(to.g.roomX) == goal.roomX && roundHalfEven(to.g.roomY) == goal.roomY;
+      case Goal::TakeCell: {
+        if (roundHalfEven(to.g.roomX) == goal.roomX && roundHalfEven(to.g.roomY) == goal.roomY)
+          return to.map.at(goal.row, goal.column) == '.';
+        return stores_[to.store]->row(goal.roomX, goal.roomY, goal.row)[static_cast<std::size_t>(goal.column - 1)] == '.';
+      }
+      case Goal::Win:
+        return false;
+    }
+    return false;
+  }
+
+  // Breadth-first over the keys of every frame from `start` until the goal
+  // holds; the path of nodes from the start, or nothing.
+  std::optional<std::vector<Node>> search(const State& start, const Goal& goal, bool& won, std::uint64_t& wonTick) {
+    std::vector<Node> nodes;
+    nodes.push_back(Node{start, -1, 0, 0, 0});
+    std::unordered_set<std::uint64_t> seen{hash(start)};
+    std::deque<std::int64_t> queue{0};
+    won = false;
+    struct Stats {
+      Solver& self;
+      std::vector<Node>& nodes;
+      ~Stats() {
+        self.lastNodes_ = nodes.size();
+        self.totalNodes_ += nodes.size();
+      }
+    } stats{*this, nodes};
+    while (!queue.empty()) {
+      const std::int64_t at = queue.front();
+      queue.pop_front();
+      const State s = nodes[static_cast<std::size_t>(at)].s;
+      const bool onBelt = s.g.onConveyor == 1;
+      const bool restart = s.g.lifeLost == 1;
+      const unsigned* first = onBelt ? kConveyorActions : kActions;
+      std::size_t count = restart ? 1 : onBelt ? std::size(kConveyorActions) : std::size(kActions);
+      for (std::size_t i = 0; i < count; ++i) {
+        bool w = false;
+        std::uint64_t wt = 0;
+        auto next = step(s, first[i], at, w, wt);
+        if (!next) continue;
+        if (w || reached(goal, s, next->s)) {
+          nodes.push_back(*next);
+          won = w;
+          wonTick = wt;
+          std::vector<Node> path;
+          for (std::int64_t p = static_cast<std::int64_t>(nodes.size() - 1); p > 0; p = nodes[static_cast<std::size_t>(p)].parent)
+            path.push_back(nodes[static_cast<std::size_t>(p)]);
+          std::reverse(path.begin(), path.end());
+          return path;
+        }
+        if (!seen.insert(hash(next->s)).second) continue;
+        if (nodes.size() >= options_.nodeLimit) return std::nullopt;
+        nodes.push_back(*next);
+        queue.push_back(static_cast<std::int64_t>(nodes.size() - 1));
+      }
+    }
+    return std::nullopt;
+  }
+
+  void roomGraph(const WorldData& world) {
+    // Rooms of play, for the report.
+    for (int y = 1; y <= kWorldHeight; ++y)
+      for (int x = 1; x <= kWorldWidth; ++x) {
+        RoomKind k = roomKind(x, y);
+        if (k == RoomKind::Play || k == RoomKind::Start) playRooms_.push_back({x, y});
+        for (int r = 1; r <= kRoomRows; ++r)
+          for (int c = 1; c <= kRoomColumns; ++c) {
+            char ch = world.row(x, y, r)[static_cast<std::size_t>(c - 1)];
+            if (std::string("468ADFE!").find(ch) != std::string::npos) specials_.push_back({ch, x, y, r, c});
+          }
+      }
+  }
+
+  struct Special {
+    char c;
+    int x, y, row, column;
+  };
+
+  SolveResult run(bool withReport) {
+    SolveResult result;
+    std::vector<Node> path;  // every frame of the game so far
+    State now = capture();
+    std::uint64_t wonTick = 0;
+    bool won = false;
+    auto log = [&](const std::string& line) {
+      if (options_.log) *options_.log << line << '\n' << std::flush;
+    };
+    // Go for the nearest progress until the barrier's score is reached, then for the chest.
+    while (!won) {
+      Goal goal{now.g.score >= 23000 ? Goal::Win : Goal::Progress};
+      bool w = false;
+      auto found = search(now, goal, w, wonTick);
+      if (!found && goal.kind == Goal::Progress) {
+        log("no further progress at score " + formatNumber(now.g.score) + " after " + std::to_string(lastNodes_) +
+            " states; going for the chest");
+        found = search(now, Goal{Goal::Win}, w, wonTick);
+      }
+      if (!found) {
+        log("stuck in room (" + formatNumber(now.g.roomX) + ", " + formatNumber(now.g.roomY) + ") at score " +
+            formatNumber(now.g.score) + " after " + std::to_string(lastNodes_) + " states");
+        break;
+      }
+      path.insert(path.end(), found->begin(), found->end());
+      now = path.back().s;
+      won = w;
+      log("frame " + std::to_string(path.size()) + ": room (" + formatNumber(now.g.roomX) + ", " +
+          formatNumber(now.g.roomY) + ") score " + formatNumber(now.g.score) + " energy " + formatNumber(now.g.energy) +
+          " (" + std::to_string(lastNodes_) + " states)");
+    }
+    result.won = won;
+    result.frames = path.size();
+    result.finalScore = now.g.score;
+    result.script = writeScript(path, won, wonTick);
+    if (withReport) report(path, result);
+    return result;
+  }
+
+  std::string writeScript(const std::vector<Node>& path, bool won, std::uint64_t wonTick) const {
+    std::string out = "# Tamrik: a winning game found by tamrik --solve.\n";
+    out += std::to_string(kNewGameTick) + " tap 1\n";
+    unsigned held = 0;
+    for (const Node& n : path) {
+      if (n.keysTick != 0 && n.action != held) {
+        for (const auto& k : kKeyNames) {
+          if ((held & k.bit) && !(n.action & k.bit)) out += std::to_string(n.keysTick) + " up " + k.name + "\n";
+          if (!(held & k.bit) && (n.action & k.bit)) out += std::to_string(n.keysTick) + " down " + k.name + "\n";
+        }
+        held = n.action;
+      }
+      if (n.escTick != 0) out += std::to_string(n.escTick) + " tap esc\n";
+    }
+    if (won) {
+      for (const auto& k : kKeyNames)
+        if (held & k.bit) out += std::to_string(wonTick + 1) + " up " + k.name + "\n";
+      // A key ends the closing room, another the final score; the menu takes "4".
+      out += std::to_string(wonTick + 1) + " tap space\n";
+      out += std::to_string(wonTick + 3) + " tap 4\n";
+    }
+    return out;
+  }
+
+  void report(const std::vector<Node>& path, SolveResult& result) {
+    std::set<std::pair<int, int>> entered{{1, 1}};
+    for (const Node& n : path) entered.insert({roundHalfEven(n.s.g.roomX), roundHalfEven(n.s.g.roomY)});
+    // The last state of play before the chest was taken.
+    const State last = path.size() >= 2 && result.won ? path[path.size() - 2].s : path.empty() ? capture() : path.back().s;
+    result.allReachable = true;
+    auto yes = [&](bool b) {
+      if (!b) result.allReachable = false;
+      return b ? "yes" : "no";
+    };
+    for (auto [x, y] : playRooms_) {
+      bool ok = entered.count({x, y}) > 0;
+      if (!ok) {
+        bool w = false;
+        std::uint64_t t = 0;
+        ok = search(last, Goal{Goal::EnterRoom, x, y}, w, t).has_value();
+      }
+      result.report.push_back("room (" + std::to_string(x) + ", " + std::to_string(y) + ") entered: " + yes(ok));
+    }
+    for (const Special& sp : specials_) {
+      bool ok = false;
+      for (const Node& n : path) {
+        Goal g{Goal::TakeCell, sp.x, sp.y, sp.row, sp.column};
+        if (reached(g, n.s, n.s)) {
+          ok = true;
+          break;
+        }
+      }
+      if (sp.c == 'E') ok = result.won;
+      if (!ok && sp.c != 'E') {
+        // From the first state of the game in that room, or from the end.
+        State from = last;
+        for (const Node& n : path)
+          if (roundHalfEven(n.s.g.roomX) == sp.x && roundHalfEven(n.s.g.roomY) == sp.y) {
+            from = n.s;
+            break;
+          }
+        bool w = false;
+        std::uint64_t t = 0;
+        ok = search(from, Goal{Goal::TakeCell, sp.x, sp.y, sp.row, sp.column}, w, t).has_value();
+      }
+      result.report.push_back(std::string("\"") + sp.c + "\" in room (" + std::to_string(sp.x) + ", " +
+                              std::to_string(sp.y) + ") row " + std::to_string(sp.row) + " column " +
+                              std::to_string(sp.column) + " taken: " + yes(ok));
+    }
+  }
+
+ private:
+  SolveOptions options_;
+  SolverHost host_;
+  Pc pc_;
+  Game game_;
+  std::vector<std::shared_ptr<const RoomStore>> stores_;
+  std::uint32_t loadedStore_ = 0;
+  std::map<std::uint64_t, std::uint32_t> storeIds_;
+  std::size_t lastNodes_ = 0, totalNodes_ = 0;
+  std::set<std::pair<long, long>> blinking_;
+  std::vector<std::pair<int, int>> playRooms_;
+  std::vector<Special> specials_;
+};
+
+}  // namespace
+
+SolveResult solveWorld(const WorldData& world, const SolveOptions& options, bool withReport) {
+  Solver solver(world, options);
+  return solver.run(withReport);
+}
+
+}  // namespace tamrik
