@@ -8,4 +8,4 @@ $SUDO apt-get update -q
 $SUDO apt-get install -y -q --no-install-recommends \
   build-essential cmake pkg-config gzip \
   libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev console-data \
-  xvfb xauth
+  xvfb xauth xdotool

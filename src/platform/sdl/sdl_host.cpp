@@ -38,13 +38,6 @@ constexpr std::uint64_t kPollsBeforeLooking = 1000;
 // The stick's directions, as sources of the pad's keys beside its buttons.
 constexpr int kStickLeft = 1000, kStickRight = 1001, kStickUp = 1002, kStickDown = 1003;
 
-// True when the layout's number-row key types no digit without Shift (AZERTY).
-bool numberRowTypesNoDigit(SDL_Scancode sc) {
-  if (sc < SDL_SCANCODE_1 || sc > SDL_SCANCODE_0) return false;
-  const SDL_Keycode k = SDL_GetKeyFromScancode(sc);
-  return !(k >= SDLK_0 && k <= SDLK_9);
-}
-
 // "tamrik-2026-12-22-134501" for the local time `t`.
 std::string screenshotStem(std::time_t t) {
   std::tm local{};
@@ -142,9 +135,8 @@ struct SdlHost::Impl {
       case SDL_QUIT: throw EndOfRun(EndOfRun::Reason::WindowClosed);
       case SDL_KEYDOWN: {
         const SDL_Keysym& k = e.key.keysym;
-        // Only the plain number row is mended: Shift, AltGr and Ctrl keep what the layout types.
-        const bool plain = (k.mod & (KMOD_SHIFT | KMOD_CTRL | KMOD_ALT | KMOD_MODE | KMOD_GUI)) == 0;
-        const bool digitWanted = plain && numberRowTypesNoDigit(k.scancode);
+        const bool modifier = (k.mod & (KMOD_SHIFT | KMOD_CTRL | KMOD_ALT | KMOD_MODE | KMOD_GUI)) != 0;
+        const bool digitWanted = sdl::numberRowTypesDigit(k.scancode, SDL_GetKeyFromScancode(k.scancode), modifier);
         const sdl::PortKey action = pending.keyDown(static_cast<int>(k.scancode), (k.mod & KMOD_NUM) != 0,
                                                     (k.mod & KMOD_ALT) != 0, e.key.repeat != 0, digitWanted);
         if (action == sdl::PortKey::ToggleFullScreen) toggleFullScreen();

@@ -169,6 +169,11 @@ std::string typedOnKeyDown(int sdlScancode, bool numLock) {
   return {};
 }
 
+bool numberRowTypesDigit(int sdlScancode, int layoutKeycode, bool modifierHeld) {
+  if (modifierHeld || sdlScancode < SDL_SCANCODE_1 || sdlScancode > SDL_SCANCODE_0) return false;
+  return !(layoutKeycode >= SDLK_0 && layoutKeycode <= SDLK_9);
+}
+
 int padButtonScan(int sdlButton) {
   switch (static_cast<SDL_GameControllerButton>(sdlButton)) {
     case SDL_CONTROLLER_BUTTON_DPAD_UP: return scan::kUp;

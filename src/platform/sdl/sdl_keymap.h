@@ -42,6 +42,13 @@ enum class PortKey { None, ToggleFullScreen, Screenshot };
 
 class KeyRecorder;
 
+// True when a number-row key should type its digit rather than the layout's
+// character: on a layout whose key types no digit without Shift (AZERTY; the
+// layout's key code for it, an SDL_Keycode, says so), pressed without Shift,
+// AltGr or Ctrl. On US and German layouts the row types digits itself, and
+// Shift, AltGr and Ctrl keep whatever the layout types ("!" stays "!").
+bool numberRowTypesDigit(int sdlScancode, int layoutKeycode, bool modifierHeld);
+
 // The PC key a game-controller button stands for (SDL_GameControllerButton
 // values): the d-pad the arrows, A Space, X and B the safe jumps left and right
 // (keypad 7 and 9), Start Esc, Back P; 0 for the other buttons.
