@@ -373,6 +373,10 @@ std::unique_ptr<SdlHost> SdlHost::open(const WindowOptions& options, std::string
   impl->startedAt = options.startedAt ? *options.startedAt : std::chrono::steady_clock::now();
   if (options.record) impl->recorder.emplace(*options.record);
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  // SDL's software renderer draws straight into the window's own pixels, not
+  // through an OpenGL context of its own, which costs a start-up of tens of
+  // milliseconds where OpenGL itself is software (Xvfb).
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Controllers are read while the window has no focus too: the game pauses on nothing.
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -413,9 +417,8 @@ std::unique_ptr<SdlHost> SdlHost::open(const WindowOptions& options, std::string
   impl->start = SDL_GetPerformanceCounter();
   impl->lastBusyShow = impl->start;
 
-  // A black window until the game shows its first picture.
-  impl->draw();
-  SDL_RenderPresent(impl->renderer);
+  // No black picture first: the game draws its first picture at once, and it
+  // shows at the first wait, a millisecond later.
   return std::unique_ptr<SdlHost>(new SdlHost(std::move(impl)));
 }
 
