@@ -1,0 +1,127 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Speed of the game's own work on the headless back-end:
+//   cmake --build build --target tamrik_bench && build/tamrik_bench
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "effects/effects.h"
+#include "platform/headless/headless_host.h"
+#include "platform/headless/script.h"
+#include "platform/pc.h"
+#include "play/session.h"
+#include "render/tiles.h"
+#include "shell/game.h"
+#include "shell/shell.h"
+#include "world/world.h"
+
+namespace tamrik {
+namespace {
+
+std::vector<ScriptEvent> script(const std::string& text) {
+  auto parsed = parseScript(text);
+  if (std::holds_alternative<ScriptError>(parsed)) return {};
+  return std::get<std::vector<ScriptEvent>>(parsed);
+}
+
+// A new game from room (1, 1), played for `ticks` ticks with `keys`: its frames.
+std::size_t playFrames(const std::string& keys, std::uint64_t ticks) {
+  HeadlessHost host(script(keys), ticks);
+  Pc pc(host);
+  Game game(pc);
+  host.begin(pc);
+  game.state.screenMode = 7;
+  pc.screen.setMode(7);
+  initWorld(game);
+  pc.installKeyHandler();
+  std::size_t frames = 0;
+  try {
+    runSession(game, 1, 1, 10, 10);
+  } catch (const EndOfRun&) {
+  }
+  frames = static_cast<std::size_t>(host.tick());
+  return frames;
+}
+
+void BM_PlayFrame(benchmark::State& state) {
+  std::size_t frames = 0;
+  for (auto _ : state) frames += playFrames("0 down right\n200 up right\n210 down left\n", 400);
+  state.SetItemsProcessed(static_cast<std::int64_t>(frames));
+  state.SetLabel("items: frames (one tick each)");
+}
+BENCHMARK(BM_PlayFrame)->Unit(benchmark::kMillisecond);
+
+void BM_DrawRoom(benchmark::State& state) {
+  HeadlessHost host({}, 1000);
+  Pc pc(host);
+  Game game(pc);
+  game.state.screenMode = 7;
+  pc.screen.setMode(7);
+  initWorld(game);
+  loadRoom(game, 1, 1);
+  for (auto _ : state) {
+    drawRoom(game);
+    benchmark::DoNotOptimize(pc.screen.revision());
+  }
+}
+BENCHMARK(BM_DrawRoom)->Unit(benchmark::kMicrosecond);
+
+void BM_ClosingDissolve(benchmark::State& state) {
+  for (auto _ : state) {
+    HeadlessHost host(script("1 tap space\n5 tap space\n"), 100);
+    Pc pc(host);
+    Game game(pc);
+    host.begin(pc);
+    game.state.screenMode = 7;
+    pc.screen.setMode(7);
+    initWorld(game);
+    loadRoom(game, 9, 1);
+    drawRoom(game);
+    pc.installKeyHandler();
+    try {
+      closingScreen(game);
+    } catch (const EndOfRun&) {
+    }
+  }
+}
+BENCHMARK(BM_ClosingDissolve)->Unit(benchmark::kMillisecond);
+
+// The whole program replaying a script: demos/complete.txt when it is there.
+void BM_Replay(benchmark::State& state) {
+  const std::filesystem::path demo = std::filesystem::path(TAMRIK_SOURCE_DIR) / "demos" / "complete.txt";
+  const std::filesystem::path fallback = std::filesystem::path(TAMRIK_SOURCE_DIR) / "bench" / "replay.txt";
+  const auto path = std::filesystem::exists(demo) ? demo : fallback;
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const auto events = script(ss.str());
+  const std::uint64_t maxTicks = (events.empty() ? 0 : events.back().tick) + 2000;
+  std::uint64_t ticks = 0;
+  for (auto _ : state) {
+    HeadlessHost host(events, maxTicks);
+    Pc pc(host);
+    Game game(pc);
+    try {
+      host.begin(pc);
+      runProgram(game);
+    } catch (const EndOfRun&) {
+    }
+    ticks += host.tick();
+  }
+  // Ticks are frames of play; real time would take ticks / 18.2065 seconds.
+  state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
+  state.counters["x_real_time"] =
+      benchmark::Counter(static_cast<double>(ticks) / 18.20648193359375, benchmark::Counter::kIsRate);
+  state.SetLabel(path.filename().string());
+}
+BENCHMARK(BM_Replay)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tamrik
+
+BENCHMARK_MAIN();
