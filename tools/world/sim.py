@@ -14,12 +14,15 @@ treated as a failure, so every route found costs no energy at all.
 from collections import deque
 from worldlib import CLASS, DOOR_OF_KEY
 
-ITEMS = set('+O3!4689ADFE')
-KEYS = set('468A')
+ITEMS = set('+O3!468ADFE')
+KEYS = set('468A!')   # taken keys open doors; the gem is carried along to prove it was taken
 NONE, RIGHT, LEFT, SAFEL, SAFER = 0, 1, 2, 3, 4
 # Held-key combinations: (right, left, keypad7, keypad9, jump)
 INPUTS = [(0, 0, 0, 0, 0), (1, 0, 0, 0, 0), (0, 1, 0, 0, 0), (0, 0, 0, 0, 1),
           (1, 0, 0, 0, 1), (0, 1, 0, 0, 1), (0, 0, 1, 0, 0), (0, 0, 0, 1, 0)]
+# The arrow keys can steer every jump the keypad's safe jump makes, so the
+# search leaves the safe jump out unless asked (it multiplies the states).
+ARROWS = INPUTS[:6]
 BLINK = str.maketrans('12', '21')
 
 
@@ -225,12 +228,13 @@ def cross(s, edge, next_room):
     return (x, y, jumping, falling, rise, windup, safe, sdir, 0, cmd, 0, 0, keys, jh, next_room.rows0)
 
 
-def explore(room, starts, limit=3_000_000):
+def explore(room, starts, limit=4_000_000, inputs=ARROWS, rev=None):
     """Every state reachable from `starts`. Returns (parents, exits, items).
 
     parents: state -> (previous state, input index) for replaying a route;
     exits: edge -> list of states that leave the room there;
-    items: (row, col, char) -> list of states in which the item was taken.
+    items: (row, col, char) -> list of states in which the item was taken;
+    rev (optional dict): filled with state -> list of predecessor states.
     """
     parents = {s: None for s in starts}
     todo = deque(starts)
@@ -238,7 +242,7 @@ def explore(room, starts, limit=3_000_000):
     while todo:
         s = todo.popleft()
         seen_here = set()
-        for i, inp in enumerate(INPUTS):
+        for i, inp in enumerate(inputs):
             if s[8] == 1 and inp != INPUTS[0] and inp != INPUTS[3]:
                 continue       # on a conveyor only the jump key is read
             ev = []
@@ -253,6 +257,8 @@ def explore(room, starts, limit=3_000_000):
             if n in seen_here:
                 continue
             seen_here.add(n)
+            if rev is not None:
+                rev.setdefault(n, []).append(s)
             if n not in parents:
                 parents[n] = (s, i)
                 todo.append(n)
@@ -262,9 +268,59 @@ def explore(room, starts, limit=3_000_000):
 
 
 def trace(parents, s):
-    """The inputs that lead from a start state to s."""
+    """The inputs (indices into INPUTS) that lead from a start state to s."""
     seq = []
     while parents[s] is not None:
         s, i = parents[s]
         seq.append(i)
     return seq[::-1]
+
+
+def replay(room, start, seq):
+    """Run the inputs from `start` frame by frame; returns the states and the outcome."""
+    s, out, states = start, None, [start]
+    for i in seq:
+        s, out = step(room, s, INPUTS[i])
+        states.append(s)
+        if out is not None:
+            break
+    return states, out
+
+
+def search(room, starts, edge, need=lambda s: True, limit=3_000_000, inputs=ARROWS, width=1):
+    """Best-first search for a way out by `edge` (used where the exhaustive search is too
+    large, e.g. rooms with blinking blocks). Returns (parents, exit states) with up to
+    `width` exit states; every state on the way is an exact frame of the model."""
+    import heapq
+
+    def h(s):
+        x, y = s[0], s[1]
+        return {'right': (285 - x) / 2, 'left': (x - 5) / 2,
+                'bottom': (165 - y) / 5, 'top': (y - 5) / 5}[edge]
+
+    parents = {s: None for s in starts}
+    g = {s: 0 for s in starts}
+    heap = [(h(s), i, s) for i, s in enumerate(starts)]
+    heapq.heapify(heap)
+    count = len(heap)
+    found = []
+    while heap and len(found) < width:
+        _, _, s = heapq.heappop(heap)
+        for i, inp in enumerate(inputs):
+            if s[8] == 1 and inp != INPUTS[0] and inp != INPUTS[3]:
+                continue
+            n, out = step(room, s, inp)
+            if out == 'dead':
+                continue
+            if out is not None:
+                if out == edge and need(s):
+                    found.append(s)
+                break
+            if n not in parents:
+                parents[n] = (s, i)
+                g[n] = g[s] + 1
+                count += 1
+                heapq.heappush(heap, (h(n) + 0.05 * g[n], count, n))
+                if len(parents) > limit:
+                    raise RuntimeError('state limit reached')
+    return parents, found
