@@ -81,6 +81,7 @@ def leg_items(rev, items, goal_states):
     return got
 
 
+POSITIONS = {}   # room -> (x, y) of every explored state
 CACHE = os.path.join(tempfile.gettempdir(), 'tamrik_route')
 
 
@@ -135,6 +136,7 @@ def run(route=ROUTE, verbose=True, start_leg=1):
                   f' ({len(parents)} states; exits {sorted(exits)})')
             return False
         got = leg_items(rev, items, goal) if rev is not None else {k[:2]: k[2] for k in items}
+        POSITIONS.setdefault(key, set()).update((s[0], s[1]) for s in parents)
         gain = 0
         for (r, c), ch in sorted(got.items()):
             if (key, r, c) not in taken:
@@ -157,6 +159,8 @@ def run(route=ROUTE, verbose=True, start_leg=1):
                 seen.add(ns)
                 starts.append(ns)
     print(f'route complete: score {score} when the chest is taken')
+    with open(os.path.join(CACHE, 'positions.pkl'), 'wb') as f:
+        pickle.dump(POSITIONS, f)
     return ok
 
 
