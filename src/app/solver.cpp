@@ -7,7 +7,11 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <queue>
 #include <set>
+#include <tuple>
+#include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/keyboard.h"
@@ -26,7 +30,10 @@ constexpr std::uint64_t kNewGameTick = 83;
 
 // What the keys of one frame can be.
 enum Key : unsigned { kLeft = 1, kRight = 2, kJump = 4, kSafeLeft = 8, kSafeRight = 16 };
-constexpr unsigned kActions[] = {0, kLeft, kRight, kJump, kLeft | kJump, kRight | kJump, kSafeLeft, kSafeRight};
+// The safe jumps of keypad 7 and 9 are left out: a jump with an arrow held
+// reaches every place a safe jump does and more, and leaving them out keeps the
+// safe jump's count out of every state.
+constexpr unsigned kActions[] = {0, kLeft, kRight, kJump, kLeft | kJump, kRight | kJump};
 constexpr unsigned kConveyorActions[] = {0, kJump};
 
 struct KeyName {
@@ -53,6 +60,7 @@ class SolverHost : public Host {
 
   std::uint64_t tick() const override { return clock; }
   void waitTicks(Pc&, std::uint64_t ticks) override { clock += ticks; }
+  bool wantsFrames() const override { return false; }
   void emptyPoll(Pc& pc, std::uint64_t count) override {
     if (count % 1000 != 0) return;
     if (!slotScreen) throw Stuck{};
@@ -70,12 +78,13 @@ class SolverHost : public Host {
   }
 };
 
-// Everything of a game the search keeps per state.
+// Everything of a game the search keeps per state. The room map, the tile
+// classes and the room store change seldom, so states share them by number.
 struct State {
   GameState g;
   SessionValues v;
-  RoomMap map;
-  TileFlags flags;
+  std::uint32_t map = 0;    // index of the room map version
+  std::uint32_t flags = 0;  // index of the tile class version
   std::uint32_t store = 0;  // index of the room store version
   std::uint64_t clock = 0;
 };
@@ -119,6 +128,10 @@ class Solver {
     beginSession(game_, 1, 1, 10, 10);
     stores_.push_back(std::make_shared<RoomStore>(game_.world.store));
     loadedStore_ = 0;
+    maps_.push_back(game_.world.map);
+    loadedMap_ = 0;
+    flagSets_.push_back(game_.world.flags);
+    loadedFlags_ = 0;
     for (int y = 1; y <= kWorldHeight; ++y)
       for (int x = 1; x <= kWorldWidth; ++x)
         for (int r = 1; r <= kRoomRows; ++r) {
@@ -130,14 +143,36 @@ class Solver {
 
   // The state of the game now, as the search keeps it.
   State capture() const {
-    return State{game_.state, game_.session, game_.world.map, game_.world.flags, loadedStore_, host_.clock};
+    return State{game_.state, game_.session, loadedMap_, loadedFlags_, loadedStore_, host_.clock};
   }
+
+  // After a frame: the map and the tile classes as versions, new ones only
+  // when they changed.
+  static std::uint64_t digest(const void* p, std::size_t n) { return fnv(p, n, 1469598103934665603ull); }
+  void internMap() {
+    if (std::memcmp(&maps_[loadedMap_], &game_.world.map, sizeof(RoomMap)) == 0) return;
+    auto [it, fresh] = mapIds_.try_emplace(digest(&game_.world.map, sizeof(RoomMap)), static_cast<std::uint32_t>(maps_.size()));
+    if (fresh) maps_.push_back(game_.world.map);
+    loadedMap_ = it->second;
+  }
+  void internFlags() {
+    if (std::memcmp(&flagSets_[loadedFlags_], &game_.world.flags, sizeof(TileFlags)) == 0) return;
+    auto [it, fresh] =
+        flagIds_.try_emplace(digest(&game_.world.flags, sizeof(TileFlags)), static_cast<std::uint32_t>(flagSets_.size()));
+    if (fresh) flagSets_.push_back(game_.world.flags);
+    loadedFlags_ = it->second;
+  }
+  const RoomMap& mapOf(const State& s) const { return maps_[s.map]; }
+  const TileFlags& flagsOf(const State& s) const { return flagSets_[s.flags]; }
 
   void restore(const State& s) {
     game_.state = s.g;
     game_.session = s.v;
-    game_.world.map = s.map;
-    game_.world.flags = s.flags;
+    // The frame may have changed the loaded versions in place: always put them back.
+    game_.world.map = maps_[s.map];
+    loadedMap_ = s.map;
+    game_.world.flags = flagSets_[s.flags];
+    loadedFlags_ = s.flags;
     if (s.store != loadedStore_) {
       game_.world.store = *stores_[s.store];
       loadedStore_ = s.store;
@@ -183,6 +218,8 @@ class Solver {
       if (fresh) stores_.push_back(std::make_shared<RoomStore>(game_.world.store));
       loadedStore_ = it->second;
     }
+    internMap();
+    internFlags();
     Node n{capture(), parent, action, game_.session.keysReadTick, host_.escTick};
     return n;
   }
@@ -190,21 +227,18 @@ class Solver {
   std::uint64_t hash(const State& s) const {
     std::uint64_t h = 1469598103934665603ull;
     const GameState& g = s.g;
+    // Only what the coming frames can tell apart: the command matters only on a
+    // conveyor (elsewhere the keys set it anew), the safe jump's direction and
+    // the ground memory only while one runs, and its count only up to 11.
+    const bool belt = g.onConveyor == 1, safe = s.v.safeStep != 0;
     const Single f[] = {g.roomX, g.roomY, g.playerX, g.playerY, g.jumping, g.falling, g.riseStep, g.windupStep,
                         g.onConveyor, g.energy, g.score, g.lives, g.jumpHeight,
-                        std::min<Single>(s.v.safeStep, 11), s.v.safeDir, s.v.wasGrounded,
-                        static_cast<Single>(s.v.moveCommand)};
+                        std::min<Single>(s.v.safeStep, 11), safe ? s.v.safeDir : 0, safe ? s.v.wasGrounded : 0,
+                        belt ? static_cast<Single>(s.v.moveCommand) : 0};
     h = fnv(f, sizeof f, h);
     if (blinking_.count({roundHalfEven(g.roomX), roundHalfEven(g.roomY)})) h = fnv(&s.v.objectTick, sizeof(Single), h);
-    for (int r = 1; r <= kRoomRows; ++r)
-      for (int c = 1; c <= kRoomColumns; ++c) {
-        char ch = s.map.at(r, c);
-        if (ch == '3') ch = 'O';  // the two looks of a coin play alike
-        h = fnv(&ch, 1, h);
-      }
-    const Single doors[] = {s.flags.of('5'), s.flags.of('7'), s.flags.of('9'), s.flags.of('B'), s.flags.of('P')};
-    h = fnv(doors, sizeof doors, h);
-    return fnv(&s.store, sizeof s.store, h);
+    const std::uint32_t ids[] = {s.map, s.flags, s.store};
+    return fnv(ids, sizeof ids, h);
   }
 
   bool reached(const Goal& goal, const State& from, const State& to) const {
@@ -215,7 +249,7 @@ class Solver {
         return roundHalfEven(to.g.roomX) == goal.roomX && roundHalfEven(to.g.roomY) == goal.roomY;
       case Goal::TakeCell: {
         if (roundHalfEven(to.g.roomX) == goal.roomX && roundHalfEven(to.g.roomY) == goal.roomY)
-          return to.map.at(goal.row, goal.column) == '.';
+          return mapOf(to).at(goal.row, goal.column) == '.';
         return stores_[to.store]->row(goal.roomX, goal.roomY, goal.row)[static_cast<std::size_t>(goal.column - 1)] == '.';
       }
       case Goal::Win:
@@ -226,11 +260,72 @@ class Solver {
 
   // Breadth-first over the keys of every frame from `start` until the goal
   // holds; the path of nodes from the start, or nothing.
-  std::optional<std::vector<Node>> search(const State& start, const Goal& goal, bool& won, std::uint64_t& wonTick) {
+  // Where a search is going: cells of rooms.
+  struct Target {
+    int x, y, row, column;
+  };
+
+  std::vector<Target> targetsOf(const State& s, const Goal& goal) const {
+    std::vector<Target> out;
+    if (goal.kind == Goal::EnterRoom) {
+      out.push_back({goal.roomX, goal.roomY, 9, 15});
+    } else if (goal.kind == Goal::TakeCell) {
+      out.push_back({goal.roomX, goal.roomY, goal.row, goal.column});
+    } else {
+      const std::string wanted = goal.kind == Goal::Win ? "E" : "O3+!F468AD";
+      const long cx = roundHalfEven(s.g.roomX), cy = roundHalfEven(s.g.roomY);
+      for (int y = 1; y <= kWorldHeight; ++y)
+        for (int x = 1; x <= kWorldWidth; ++x)
+          for (int r = 1; r <= kRoomRows; ++r)
+            for (int c = 1; c <= kRoomColumns && isPlay(x, y); ++c) {
+              char ch = x == cx && y == cy ? mapOf(s).at(r, c) : stores_[s.store]->row(x, y, r)[static_cast<std::size_t>(c - 1)];
+              if (wanted.find(ch) != std::string::npos) out.push_back({x, y, r, c});
+            }
+    }
+    return out;
+  }
+
+  // Frames at least needed, roughly, to reach the nearest target: the figure
+  // moves 2 pixels a frame sideways and 5 up or down, across rooms as within one.
+  double estimate(const State& s, const std::vector<Target>& targets) const {
+    const double x = (s.g.roomX - 1) * 300.0 + s.g.playerX, y = (s.g.roomY - 1) * 180.0 + s.g.playerY;
+    double best = 1e18;
+    for (const Target& t : targets) {
+      const double tx = (t.x - 1) * 300.0 + (t.column - 1) * 10.0 - 4, ty = (t.y - 1) * 180.0 + (t.row - 1) * 10.0;
+      best = std::min(best, std::max(std::abs(tx - x) / 2.0, std::abs(ty - y) / 5.0));
+    }
+    return targets.empty() ? 0 : best;
+  }
+
+  static bool isPlay(int x, int y) {
+    const RoomKind k = roomKind(x, y);
+    return k == RoomKind::Play || k == RoomKind::Start;
+  }
+
+  int roomDistance(long ax, long ay, long bx, long by) const {
+    auto ia = static_cast<std::size_t>((ay - 1) * kWorldWidth + (ax - 1));
+    auto ib = static_cast<std::size_t>((by - 1) * kWorldWidth + (bx - 1));
+    if (ia >= distance_.size() || ib >= distance_.size()) return 99;
+    return distance_[ia][ib];
+  }
+
+  std::optional<std::vector<Node>> search(const State& start, const Goal& goal, bool& won, std::uint64_t& wonTick,
+                                         std::size_t limit = 0) {
+    if (limit == 0) limit = options_.nodeLimit;
     std::vector<Node> nodes;
     nodes.push_back(Node{start, -1, 0, 0, 0});
     std::unordered_set<std::uint64_t> seen{hash(start)};
-    std::deque<std::int64_t> queue{0};
+    const std::vector<Target> targets = targetsOf(start, goal);
+    // Best first: frames so far plus twice the estimate; ties go to the deeper state.
+    struct Open {
+      double f;
+      std::uint64_t depth;
+      std::int64_t node;
+      bool operator<(const Open& o) const { return f != o.f ? f > o.f : depth < o.depth; }
+    };
+    std::priority_queue<Open> queue;
+    std::vector<std::uint64_t> depth{0};
+    queue.push({2 * estimate(start, targets), 0, 0});
     won = false;
     struct Stats {
       Solver& self;
@@ -241,9 +336,10 @@ class Solver {
       }
     } stats{*this, nodes};
     while (!queue.empty()) {
-      const std::int64_t at = queue.front();
-      queue.pop_front();
+      const std::int64_t at = queue.top().node;
+      queue.pop();
       const State s = nodes[static_cast<std::size_t>(at)].s;
+      const std::uint64_t d = depth[static_cast<std::size_t>(at)] + 1;
       const bool onBelt = s.g.onConveyor == 1;
       const bool restart = s.g.lifeLost == 1;
       const unsigned* first = onBelt ? kConveyorActions : kActions;
@@ -253,7 +349,10 @@ class Solver {
         std::uint64_t wt = 0;
         auto next = step(s, first[i], at, w, wt);
         if (!next) continue;
-        if (w || reached(goal, s, next->s)) {
+        // A goal reached with the energy nearly spent is no way on, unless
+        // the energy was that low already.
+        const bool fit = next->s.g.energy >= 20 || next->s.g.energy >= start.g.energy;
+        if (w || (fit && reached(goal, s, next->s))) {
           nodes.push_back(*next);
           won = w;
           wonTick = wt;
@@ -264,15 +363,55 @@ class Solver {
           return path;
         }
         if (!seen.insert(hash(next->s)).second) continue;
-        if (nodes.size() >= options_.nodeLimit) return std::nullopt;
+        if (nodes.size() >= limit) {
+          exhausted_ = false;
+          return std::nullopt;
+        }
+        // Energy spent on spikes counts as frames too, so that a way round them wins.
+        const double f = static_cast<double>(d) + 2 * estimate(next->s, targets) +
+                         6.0 * std::max<double>(0, start.g.energy - next->s.g.energy);
         nodes.push_back(*next);
-        queue.push_back(static_cast<std::int64_t>(nodes.size() - 1));
+        depth.push_back(d);
+        queue.push({f, d, static_cast<std::int64_t>(nodes.size() - 1)});
       }
     }
+    exhausted_ = true;
     return std::nullopt;
   }
 
   void roomGraph(const WorldData& world) {
+    TileFlags flags;
+    setTileFlags(flags, true);
+    flags.set('P', 0);
+    auto open = [&](int x, int y, int r, int c) { return flags.of(world.row(x, y, r)[static_cast<std::size_t>(c - 1)]) == 0; };
+    std::vector<std::vector<int>> next(kRoomCount);
+    for (int y = 1; y <= kWorldHeight; ++y)
+      for (int x = 1; x <= kWorldWidth; ++x) {
+        auto& n = next[static_cast<std::size_t>((y - 1) * kWorldWidth + (x - 1))];
+        for (int r = 1; r <= kRoomRows; ++r) {
+          if (x < kWorldWidth && open(x, y, r, kRoomColumns) && open(x + 1, y, r, 1)) n.push_back((y - 1) * kWorldWidth + x);
+          if (x > 1 && open(x, y, r, 1) && open(x - 1, y, r, kRoomColumns)) n.push_back((y - 1) * kWorldWidth + x - 2);
+        }
+        for (int c = 1; c <= kRoomColumns; ++c) {
+          if (y < kWorldHeight && open(x, y, kRoomRows, c) && open(x, y + 1, 1, c)) n.push_back(y * kWorldWidth + x - 1);
+          if (y > 1 && open(x, y, 1, c) && open(x, y - 1, kRoomRows, c)) n.push_back((y - 2) * kWorldWidth + x - 1);
+        }
+      }
+    distance_.assign(kRoomCount, std::vector<int>(kRoomCount, 99));
+    for (int a = 0; a < kRoomCount; ++a) {
+      std::deque<int> q{a};
+      distance_[static_cast<std::size_t>(a)][static_cast<std::size_t>(a)] = 0;
+      while (!q.empty()) {
+        int at = q.front();
+        q.pop_front();
+        for (int b : next[static_cast<std::size_t>(at)])
+          if (distance_[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] == 99) {
+            distance_[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] =
+                distance_[static_cast<std::size_t>(a)][static_cast<std::size_t>(at)] + 1;
+            q.push_back(b);
+          }
+      }
+    }
     // Rooms of play, for the report.
     for (int y = 1; y <= kWorldHeight; ++y)
       for (int x = 1; x <= kWorldWidth; ++x) {
@@ -297,24 +436,58 @@ class Solver {
     State now = capture();
     std::uint64_t wonTick = 0;
     bool won = false;
+    const auto started = std::chrono::steady_clock::now();
     auto log = [&](const std::string& line) {
-      if (options_.log) *options_.log << line << '\n' << std::flush;
+      const double sec = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+      char stamp[32];
+      std::snprintf(stamp, sizeof stamp, "%7.2f s  ", sec);
+      if (options_.log) *options_.log << stamp << line << '\n' << std::flush;
     };
-    // Go for the nearest progress until the barrier's score is reached, then for the chest.
+    // Go for the nearest progress until the barrier's score is reached, then
+    // for the chest. A search that finds nothing within its bound gives way
+    // to searches for one target each, nearest first.
+    std::set<std::tuple<int, int, int, int>> failed;
     while (!won) {
-      Goal goal{now.g.score >= 23000 ? Goal::Win : Goal::Progress};
+      const bool chest = now.g.score >= 23000;
+      const Goal any{chest ? Goal::Win : Goal::Progress};
       bool w = false;
-      auto found = search(now, goal, w, wonTick);
-      if (!found && goal.kind == Goal::Progress) {
-        log("no further progress at score " + formatNumber(now.g.score) + " after " + std::to_string(lastNodes_) +
-            " states; going for the chest");
-        found = search(now, Goal{Goal::Win}, w, wonTick);
+      std::optional<std::vector<Node>> found = search(now, any, w, wonTick, options_.nodeLimit / 8);
+      if (!found && exhausted_) {
+        log("nothing more can be reached from room (" + formatNumber(now.g.roomX) + ", " + formatNumber(now.g.roomY) +
+            "): " + std::to_string(lastNodes_) + " states");
+        break;
+      }
+      if (!found) {
+        std::vector<Target> targets = targetsOf(now, any);
+        // Keys, the spring and the gem first: they open the way and give the most.
+        const TileFlags& flags = flagsOf(now);
+        auto rank = [&](const Target& t) {
+          const long cx = roundHalfEven(now.g.roomX), cy = roundHalfEven(now.g.roomY);
+          char ch = t.x == cx && t.y == cy ? mapOf(now).at(t.row, t.column)
+                                           : stores_[now.store]->row(t.x, t.y, t.row)[static_cast<std::size_t>(t.column - 1)];
+          (void)flags;
+          return std::string("468A").find(ch) != std::string::npos ? 0 : ch == 'F' || ch == '!' ? 1 : 2;
+        };
+        std::stable_sort(targets.begin(), targets.end(), [&](const Target& a, const Target& b) {
+          const int ra = rank(a), rb = rank(b);
+          return ra != rb ? ra < rb : estimate(now, {a}) < estimate(now, {b});
+        });
+        for (const Target& t : targets) {
+          if (failed.count({t.x, t.y, t.row, t.column})) continue;
+          found = search(now, Goal{Goal::TakeCell, t.x, t.y, t.row, t.column}, w, wonTick, options_.nodeLimit / 20);
+          if (found) break;
+          failed.insert({t.x, t.y, t.row, t.column});
+          log("  (" + std::to_string(t.x) + ", " + std::to_string(t.y) + ") row " + std::to_string(t.row) + " column " +
+              std::to_string(t.column) + " not found within " + std::to_string(lastNodes_) + " states" +
+              (exhausted_ ? " (all that can be reached)" : ""));
+        }
       }
       if (!found) {
         log("stuck in room (" + formatNumber(now.g.roomX) + ", " + formatNumber(now.g.roomY) + ") at score " +
-            formatNumber(now.g.score) + " after " + std::to_string(lastNodes_) + " states");
+            formatNumber(now.g.score));
         break;
       }
+      failed.clear();
       path.insert(path.end(), found->begin(), found->end());
       now = path.back().s;
       won = w;
@@ -409,7 +582,15 @@ class Solver {
   std::vector<std::shared_ptr<const RoomStore>> stores_;
   std::uint32_t loadedStore_ = 0;
   std::map<std::uint64_t, std::uint32_t> storeIds_;
+  std::vector<RoomMap> maps_;
+  std::uint32_t loadedMap_ = 0;
+  std::unordered_map<std::uint64_t, std::uint32_t> mapIds_;
+  std::vector<TileFlags> flagSets_;
+  std::uint32_t loadedFlags_ = 0;
+  std::unordered_map<std::uint64_t, std::uint32_t> flagIds_;
   std::size_t lastNodes_ = 0, totalNodes_ = 0;
+  bool exhausted_ = false;  // the last search that failed had seen every state it could reach
+  std::vector<std::vector<int>> distance_;
   std::set<std::pair<long, long>> blinking_;
   std::vector<std::pair<int, int>> playRooms_;
   std::vector<Special> specials_;

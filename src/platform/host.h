@@ -55,6 +55,8 @@ class Host {
   virtual void emptyPoll(Pc& pc, std::uint64_t count) = 0;
   // The program reached a named point (title, menu, ...) or ended a frame.
   virtual void reached(Pc& pc, const TraceLine& line) = 0;
+  // Whether the end of every frame is to be reported (a trace is written).
+  virtual bool wantsFrames() const { return true; }
   // Long visible work without any wait (the closing dissolve) calls this at each
   // of its steps. A window lets keys arrive as during a wait, shows the picture
   // and paces the steps so that a player can watch; that time is not game time.

@@ -167,7 +167,7 @@ StepResult frame(Game& game, SessionEnd& end) {
   advanceJump(game);
   moveSideways(game);
   startJump(game);
-  game.pc.report(frameFields(game));
+  if (game.pc.wantsFrames()) game.pc.report(frameFields(game));
   return StepResult::Continue;
 }
 
