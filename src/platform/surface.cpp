@@ -33,6 +33,7 @@ void DrawingSurface::setMode(int mode, int drawPage, int displayPage) {
 }
 
 void DrawingSurface::clearScreen() {
+  if (!drawing_) return;
   target().fill(0);
   cursorRow_ = 1;
   cursorColumn_ = 1;
@@ -74,6 +75,7 @@ void DrawingSurface::drawGlyph(unsigned char c) {
 }
 
 void DrawingSurface::printText(std::string_view cp437, bool lineEnd) {
+  if (!drawing_) return;
   for (char ch : cp437) {
     // A character that no longer fits on the row goes to the start of the next.
     if (cursorColumn_ > kTextColumns) newLine();
@@ -94,6 +96,7 @@ void DrawingSurface::plot(long x, long y, int colour) {
 }
 
 void DrawingSurface::drawLine(Single x1, Single y1, Single x2, Single y2, Single colour) {
+  if (!drawing_) return;
   long xa = coord(x1), ya = coord(y1), xb = coord(x2), yb = coord(y2);
   int c = colourIndex(colour);
   long dx = std::labs(xb - xa), dy = -std::labs(yb - ya);
@@ -116,6 +119,7 @@ void DrawingSurface::drawLine(Single x1, Single y1, Single x2, Single y2, Single
 }
 
 void DrawingSurface::drawBox(Single x1, Single y1, Single x2, Single y2, Single colour) {
+  if (!drawing_) return;
   long xa = coord(x1), ya = coord(y1), xb = coord(x2), yb = coord(y2);
   if (xa > xb) std::swap(xa, xb);
   if (ya > yb) std::swap(ya, yb);
@@ -132,6 +136,7 @@ void DrawingSurface::drawBox(Single x1, Single y1, Single x2, Single y2, Single 
 }
 
 void DrawingSurface::fillBox(Single x1, Single y1, Single x2, Single y2, Single colour) {
+  if (!drawing_) return;
   long xa = coord(x1), ya = coord(y1), xb = coord(x2), yb = coord(y2);
   if (xa > xb) std::swap(xa, xb);
   if (ya > yb) std::swap(ya, yb);
@@ -158,6 +163,7 @@ std::pair<int, int> DrawingSurface::circleRadii(Single radius, Single aspect) {
 }
 
 void DrawingSurface::drawCircle(Single x, Single y, Single radius, Single colour, Single aspect) {
+  if (!drawing_) return;
   long cx = coord(x), cy = coord(y);
   int c = colourIndex(colour);
   auto [a, b] = circleRadii(radius, aspect);
@@ -204,6 +210,7 @@ void DrawingSurface::drawCircle(Single x, Single y, Single radius, Single colour
 }
 
 void DrawingSurface::floodFill(Single x, Single y, Single fillColour, Single borderColour) {
+  if (!drawing_) return;
   long sx = coord(x), sy = coord(y);
   if (sx < 0 || sy < 0 || sx >= kWidth || sy >= kHeight) return;
   const auto fill = static_cast<std::uint8_t>(colourIndex(fillColour));
@@ -233,6 +240,7 @@ void DrawingSurface::floodFill(Single x, Single y, Single fillColour, Single bor
 }
 
 void DrawingSurface::setPixel(Single x, Single y, Single colour) {
+  if (!drawing_) return;
   plot(coord(x), coord(y), colourIndex(colour));
   changed();
 }
@@ -244,6 +252,7 @@ int DrawingSurface::readPixel(Single x, Single y) const {
 }
 
 SpriteImage DrawingSurface::capture(Single x1, Single y1, Single x2, Single y2) const {
+  if (!drawing_) return {};
   long xa = coord(x1), ya = coord(y1), xb = coord(x2), yb = coord(y2);
   if (xa > xb) std::swap(xa, xb);
   if (ya > yb) std::swap(ya, yb);
@@ -265,6 +274,7 @@ SpriteImage DrawingSurface::capture(Single x1, Single y1, Single x2, Single y2) 
 }
 
 void DrawingSurface::place(Single x, Single y, const SpriteImage& image, PlaceAction action) {
+  if (!drawing_) return;
   long x0 = coord(x), y0 = coord(y);
   Page& p = target();
   for (int iy = 0; iy < image.height; ++iy) {

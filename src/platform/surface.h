@@ -60,6 +60,10 @@ class DrawingSurface {
   void setPaletteEntry(int entry, int value);
   void resetPalette();
 
+  // With drawing off every drawing operation does nothing: for tools that run
+  // the game's logic many times over and never look at the picture.
+  void setDrawing(bool on) { drawing_ = on; }
+
   // The radii the circle operation draws with for a radius and an aspect.
   static std::pair<int, int> circleRadii(Single radius, Single aspect);
 
@@ -95,6 +99,7 @@ class DrawingSurface {
   int cursorColumn_ = 1;
   int textColour_ = 15;
   std::uint64_t revision_ = 0;
+  bool drawing_ = true;
 };
 
 // The colour index of a single colour argument: its low four bits.
