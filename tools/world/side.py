@@ -8,7 +8,7 @@ import os
 import pickle
 import sys
 from worldlib import read_world
-from sim import Room, entry_state, explore, search, ENTER
+from sim import Room, entry_state, explore, search, cross
 
 F = frozenset
 FALL = (0, 1, 0, 0, 0, 0, 0)
@@ -53,6 +53,16 @@ def main():
         status = 'ok' if not missing else f'CANNOT LEAVE BY {missing}'
         bad += bool(missing)
         print(f'room {key[0]:2},{key[1]}: entered {len(entries)} ways, keys {keys or "-"}, jump {jh}: {status}')
+    # Out of the well (1, 2) and on into (1, 1): the rise ends in the shaft under the grass,
+    # so the figure must step onto column 26 before it falls back.
+    well, start = Room(maps[(1, 2)]), Room(maps[(1, 1)])
+    _, exits, _ = explore(well, [entry_state(well, 240, 10, motion=FALL, keys=F('A'))])
+    back = list({cross(s, 'top', start) for s in exits.get('top', [])})
+    parents, exits, _ = explore(start, back)
+    positions.setdefault((1, 1), set()).update((s[0], s[1]) for s in parents)
+    ok = 'right' in exits
+    bad += not ok
+    print(f'room  1,2 up into 1,1 ({len(back)} ways): {"ok, on to (2, 1)" if ok else "FALLS BACK"}')
     with open(os.path.join(__import__('tempfile').gettempdir(), 'tamrik_route', 'side_positions.pkl'), 'wb') as f:
         pickle.dump(positions, f)
     return 1 if bad else 0

@@ -293,8 +293,12 @@ def search(room, starts, edge, need=lambda s: True, limit=3_000_000, inputs=ARRO
     `width` exit states; every state on the way is an exact frame of the model."""
     import heapq
 
+    goal_cell = next(((r, c) for r, row in enumerate(room.rows0, 1) for c, ch in enumerate(row, 1) if ch == 'E'), (1, 1))
+
     def h(s):
         x, y = s[0], s[1]
+        if edge == 'won':
+            return abs(x - 10 * (goal_cell[1] - 1)) / 2 + abs(y - 10 * (goal_cell[0] - 1)) / 5
         return {'right': (285 - x) / 2, 'left': (x - 5) / 2,
                 'bottom': (165 - y) / 5, 'top': (y - 5) / 5}[edge]
 
