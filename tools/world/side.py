@@ -29,6 +29,15 @@ CHECKS = [
 ]
 
 
+# (room, entries, keys, jump height, exit edge or item that must not be reachable)
+LOCKS = [
+    ((8, 4), [(280, 30), (280, 10)], 'A46', 10, 'bottom'),   # the doors need the green key too
+    ((8, 4), [(280, 30), (280, 10)], '468', 10, 'bottom'),   # ... and the white one
+    ((5, 5), [(10, 20), (10, 10)], 'A468', 10, '!'),         # the gem needs the spring
+    ((3, 5), [(10, 160)], 'A468', 20, 'left'),               # the barrier holds below 23000
+]
+
+
 def main():
     _, _, recs = read_world()
     maps = {k: rows for k, (_, rows) in recs.items()}
@@ -63,6 +72,15 @@ def main():
     ok = 'right' in exits
     bad += not ok
     print(f'room  1,2 up into 1,1 ({len(back)} ways): {"ok, on to (2, 1)" if ok else "FALLS BACK"}')
+    # The locks of the route: what must stay out of reach.
+    for key, entries, keys, jh, what in LOCKS:
+        room = Room(maps[key])
+        starts = [entry_state(room, x, y, keys=F(keys), jh=jh) for x, y in entries]
+        _, exits, items = explore(room, starts)
+        got = set(exits) | {ch for (_, _, ch) in items}
+        ok = what not in got
+        bad += not ok
+        print(f'room {key[0]:2},{key[1]}: keys {keys or "-"}, jump {jh}: {what!r} {"out of reach, ok" if ok else "REACHABLE"}')
     with open(os.path.join(__import__('tempfile').gettempdir(), 'tamrik_route', 'side_positions.pkl'), 'wb') as f:
         pickle.dump(positions, f)
     return 1 if bad else 0
