@@ -43,6 +43,7 @@ std::string usageText() {
          "  --atlas FILE.png            draw all 50 rooms into one picture\n"
          "  --solve --out SCRIPT        search for a winning key script over the game itself\n"
          "  --solve --report            say which rooms can be entered and which items taken\n"
+         "  --solve --tour --out SCRIPT a game that also enters every room of play\n"
          "  --help, --version\n"
          "\n"
          "Script lines: TICK down|up|tap KEY, ticks at 18.2065 per second; KEY is a name\n"
@@ -139,6 +140,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       if (!value(o.solveOut) || o.solveOut.empty()) return fail("--out needs a file");
     } else if (a == "--report") {
       o.solveReport = true;
+    } else if (a == "--tour") {
+      o.solveTour = true;
     } else if (a == "--atlas") {
       if (!value(o.atlasFile) || o.atlasFile.empty()) return fail("--atlas needs FILE.png");
       atlas = true;
@@ -156,9 +159,11 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
   }
   int modes = (headless ? 1 : 0) + (dump ? 1 : 0) + (check ? 1 : 0) + (atlas ? 1 : 0) + (solve ? 1 : 0);
   if (modes > 1) return fail("--headless, --dump-world, --check-world, --atlas and --solve exclude each other");
-  if ((!o.solveOut.empty() || o.solveReport) && !solve) return fail("--out and --report go with --solve");
+  if ((!o.solveOut.empty() || o.solveReport || o.solveTour) && !solve)
+    return fail("--out, --report and --tour go with --solve");
   if (solve) {
-    if (window || headlessOutput || !o.traceFile.empty()) return fail("--solve takes only --world, --seed, --out and --report");
+    if (window || headlessOutput || !o.traceFile.empty())
+      return fail("--solve takes only --world, --seed, --out, --report and --tour");
     if (o.solveOut.empty() && !o.solveReport) return fail("--solve needs --out SCRIPT or --report");
     o.mode = Options::Mode::Solve;
     return r;

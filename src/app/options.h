@@ -45,6 +45,7 @@ struct Options {
   std::string atlasFile;
   std::string solveOut;   // --solve --out SCRIPT
   bool solveReport = false;  // --solve --report
+  bool solveTour = false;    // --solve --tour
 };
 
 struct ParseResult {

@@ -244,6 +244,9 @@ int runTamrik(const std::vector<std::string>& args, std::ostream& out, std::ostr
     SolveOptions so;
     so.seed = o.seed ? *o.seed : Random::kDefaultSeed;
     so.log = &err;
+    // The built-in world comes with the plan of its way through the rooms.
+    so.route = world == &builtInWorld();
+    so.tour = o.solveTour;
     const SolveResult result = solveWorld(*world, so, o.solveReport);
     if (!o.solveOut.empty()) {
       std::ofstream script(o.solveOut, std::ios::binary | std::ios::trunc);

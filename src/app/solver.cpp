@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -129,6 +130,8 @@ class Solver {
     stores_.push_back(std::make_shared<RoomStore>(game_.world.store));
     loadedStore_ = 0;
     maps_.push_back(game_.world.map);
+    mapShapes_.push_back(shape(game_.world.map));
+    storeShapes_.push_back(shape(game_.world.store));
     loadedMap_ = 0;
     flagSets_.push_back(game_.world.flags);
     loadedFlags_ = 0;
@@ -149,10 +152,37 @@ class Solver {
   // After a frame: the map and the tile classes as versions, new ones only
   // when they changed.
   static std::uint64_t digest(const void* p, std::size_t n) { return fnv(p, n, 1469598103934665603ull); }
+  // A digest of what in a map or a store can change the figure's motion:
+  // coins are open cells like empty ones and only count for the score.
+  static std::uint64_t shape(const RoomMap& m) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (int r = 1; r <= kRoomRows; ++r)
+      for (int c = 1; c <= kRoomColumns; ++c) {
+        char ch = m.at(r, c);
+        if (ch == 'O' || ch == '3') ch = '.';
+        h = fnv(&ch, 1, h);
+      }
+    return h;
+  }
+  static std::uint64_t shape(const RoomStore& st) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (int y = 1; y <= kWorldHeight; ++y)
+      for (int x = 1; x <= kWorldWidth; ++x)
+        for (int r = 1; r <= kRoomRows; ++r)
+          for (char ch : st.row(x, y, r)) {
+            if (ch == 'O' || ch == '3') ch = '.';
+            h = fnv(&ch, 1, h);
+          }
+    return h;
+  }
+
   void internMap() {
     if (std::memcmp(&maps_[loadedMap_], &game_.world.map, sizeof(RoomMap)) == 0) return;
     auto [it, fresh] = mapIds_.try_emplace(digest(&game_.world.map, sizeof(RoomMap)), static_cast<std::uint32_t>(maps_.size()));
-    if (fresh) maps_.push_back(game_.world.map);
+    if (fresh) {
+      maps_.push_back(game_.world.map);
+      mapShapes_.push_back(shape(game_.world.map));
+    }
     loadedMap_ = it->second;
   }
   void internFlags() {
@@ -215,7 +245,10 @@ class Solver {
         h = fnv(row.data(), row.size(), h);
       }
       auto [it, fresh] = storeIds_.try_emplace(h, static_cast<std::uint32_t>(stores_.size()));
-      if (fresh) stores_.push_back(std::make_shared<RoomStore>(game_.world.store));
+      if (fresh) {
+        stores_.push_back(std::make_shared<RoomStore>(game_.world.store));
+        storeShapes_.push_back(shape(game_.world.store));
+      }
       loadedStore_ = it->second;
     }
     internMap();
@@ -231,13 +264,17 @@ class Solver {
     // conveyor (elsewhere the keys set it anew), the safe jump's direction and
     // the ground memory only while one runs, and its count only up to 11.
     const bool belt = g.onConveyor == 1, safe = s.v.safeStep != 0;
+    // The energy is left out: a state with more energy does all that one with
+    // less does, so the search keeps the best energy seen per state instead.
+    // Nor the score, but for whether it opens the barrier: coins taken or not
+    // leave the motion alike.
     const Single f[] = {g.roomX, g.roomY, g.playerX, g.playerY, g.jumping, g.falling, g.riseStep, g.windupStep,
-                        g.onConveyor, g.energy, g.score, g.lives, g.jumpHeight,
+                        g.onConveyor, g.score >= 23000 ? 1.0f : 0.0f, g.lives, g.jumpHeight,
                         std::min<Single>(s.v.safeStep, 11), safe ? s.v.safeDir : 0, safe ? s.v.wasGrounded : 0,
                         belt ? static_cast<Single>(s.v.moveCommand) : 0};
     h = fnv(f, sizeof f, h);
     if (blinking_.count({roundHalfEven(g.roomX), roundHalfEven(g.roomY)})) h = fnv(&s.v.objectTick, sizeof(Single), h);
-    const std::uint32_t ids[] = {s.map, s.flags, s.store};
+    const std::uint64_t ids[] = {mapShapes_[s.map], s.flags, storeShapes_[s.store]};
     return fnv(ids, sizeof ids, h);
   }
 
@@ -314,7 +351,7 @@ class Solver {
     if (limit == 0) limit = options_.nodeLimit;
     std::vector<Node> nodes;
     nodes.push_back(Node{start, -1, 0, 0, 0});
-    std::unordered_set<std::uint64_t> seen{hash(start)};
+    std::unordered_map<std::uint64_t, Single> seen{{hash(start), start.g.energy}};
     const std::vector<Target> targets = targetsOf(start, goal);
     // Best first: frames so far plus twice the estimate; ties go to the deeper state.
     struct Open {
@@ -349,6 +386,14 @@ class Solver {
         std::uint64_t wt = 0;
         auto next = step(s, first[i], at, w, wt);
         if (!next) continue;
+        // A search kept to one room drops every state that leaves it, but for
+        // the room it is going to.
+        if (keepTo_) {
+          const long nx = roundHalfEven(next->s.g.roomX), ny = roundHalfEven(next->s.g.roomY);
+          const bool inside = nx == keepTo_->first && ny == keepTo_->second;
+          const bool goingThere = goal.kind == Goal::EnterRoom && nx == goal.roomX && ny == goal.roomY;
+          if (!inside && !goingThere) continue;
+        }
         // A goal reached with the energy nearly spent is no way on, unless
         // the energy was that low already.
         const bool fit = next->s.g.energy >= 20 || next->s.g.energy >= start.g.energy;
@@ -362,7 +407,11 @@ class Solver {
           std::reverse(path.begin(), path.end());
           return path;
         }
-        if (!seen.insert(hash(next->s)).second) continue;
+        auto [it, fresh] = seen.try_emplace(hash(next->s), next->s.g.energy);
+        if (!fresh) {
+          if (it->second >= next->s.g.energy) continue;
+          it->second = next->s.g.energy;
+        }
         if (nodes.size() >= limit) {
           exhausted_ = false;
           return std::nullopt;
@@ -437,17 +486,20 @@ class Solver {
     std::uint64_t wonTick = 0;
     bool won = false;
     const auto started = std::chrono::steady_clock::now();
-    auto log = [&](const std::string& line) {
+    std::function<void(const std::string&)> log = [&](const std::string& line) {
       const double sec = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
       char stamp[32];
       std::snprintf(stamp, sizeof stamp, "%7.2f s  ", sec);
       if (options_.log) *options_.log << stamp << line << '\n' << std::flush;
     };
-    // Go for the nearest progress until the barrier's score is reached, then
-    // for the chest. A search that finds nothing within its bound gives way
-    // to searches for one target each, nearest first.
+    if (options_.route) {
+      won = followRoute(options_.tour ? builtInTour() : builtInRoute(), path, now, won, wonTick, log);
+    }
+    // Without a plan: go for the nearest progress until the barrier's score is
+    // reached, then for the chest. A search that finds nothing within its
+    // bound gives way to searches for one target each, nearest first.
     std::set<std::tuple<int, int, int, int>> failed;
-    while (!won) {
+    while (!won && !options_.route) {
       const bool chest = now.g.score >= 23000;
       const Goal any{chest ? Goal::Win : Goal::Progress};
       bool w = false;
@@ -503,6 +555,112 @@ class Solver {
     return result;
   }
 
+  // The way through the world as its designer planned it: for each room the
+  // edge it is left by, and what must have been taken by then.
+  struct Leg {
+    int x, y;
+    char exit;  // 'r', 'l', 'b', 't'; '*': on to the next leg's room by any way; 'w': the chest
+    const char* need;
+  };
+
+  static const std::vector<Leg>& builtInRoute() {
+    static const std::vector<Leg> route = {
+        {1, 1, 'r', ""},     {2, 1, 'r', "A"},     {3, 1, 'r', "A"},     {4, 1, 'r', "A"},
+        {5, 1, 'b', "A4"},   {5, 2, 'r', "A4"},    {6, 2, 'r', "A46"},   {7, 2, 'r', "A46"},
+        {8, 2, 'r', "A46"},  {9, 2, 'r', "A46"},   {10, 2, 'b', "A468"}, {10, 3, 'l', "A468"},
+        {9, 3, 'b', "A468"}, {9, 4, 'l', "A468"},  {8, 4, 'b', "A468"},  {8, 5, 't', "A468F"},
+        {8, 4, 'l', "A468F"}, {7, 4, 'l', "A468F"}, {6, 4, 'l', "A468F"}, {5, 4, 'l', "A468F"},
+        {4, 4, 'l', "A468F"}, {3, 4, 'b', "A468F"}, {3, 5, 'r', "A468F"}, {4, 5, 'r', "A468F"},
+        {5, 5, 'l', "A468F!"}, {4, 5, 'l', "A468F!"}, {3, 5, 'l', "A468F!"}, {2, 5, 'l', "A468F!"},
+        {1, 5, 'w', "A468F!"}};
+    return route;
+  }
+
+  // The same way with side trips into the rooms it passes by, so that every
+  // room of play is entered.
+  static const std::vector<Leg>& builtInTour() {
+    static const std::vector<Leg> route = {
+        {1, 1, 'r', ""},      {2, 1, 'l', "A"},     {1, 1, 'b', ""},      {1, 2, 't', ""},
+        {1, 1, '*', ""},      {3, 1, 'r', "A"},     {4, 1, 'r', "A"},
+        {5, 1, 'r', "A4"},    {6, 1, 'l', "A4"},    {5, 1, 'b', "A4"},    {5, 2, 'r', "A4"},
+        {6, 2, 'r', "A46"},   {7, 2, 'b', "A46"},   {7, 3, 'r', "A46"},   {8, 3, 't', "A46"},
+        {8, 2, '*', "A46"},   {9, 2, 'r', "A46"},   {10, 2, 'b', "A468"}, {10, 3, 'l', "A468"},
+        {9, 3, 'b', "A468"},  {9, 4, 'l', "A468"},  {8, 4, 'b', "A468"},  {8, 5, 't', "A468F"},
+        {8, 4, 'l', "A468F"}, {7, 4, 'l', "A468F"}, {6, 4, 'b', "A468F"}, {6, 5, 'r', "A468F"},
+        {7, 5, 't', "A468F"}, {7, 4, 'l', "A468F"}, {6, 4, 'l', "A468F"}, {5, 4, 'l', "A468F"},
+        {4, 4, 'l', "A468F"}, {3, 4, 'b', "A468F"}, {3, 5, 'r', "A468F"}, {4, 5, 'r', "A468F"},
+        {5, 5, 'l', "A468F!"}, {4, 5, 'l', "A468F!"}, {3, 5, 'l', "A468F!"}, {2, 5, 'l', "A468F!"},
+        {1, 5, 'w', "A468F!"}};
+    return route;
+  }
+
+  // Follows the legs: in each room first what the plan needs from it, then
+  // coins while the barrier's score is not reached, then the exit. If the exit
+  // cannot be found after the coins, the room is played again without them.
+  bool followRoute(const std::vector<Leg>& legs, std::vector<Node>& path, State& now, bool& won,
+                   std::uint64_t& wonTick, const std::function<void(const std::string&)>& log) {
+    for (std::size_t li = 0; li < legs.size(); ++li) {
+      const Leg& leg = legs[li];
+      keepTo_ = std::pair<long, long>{leg.x, leg.y};
+      if (leg.exit == '*') keepTo_.reset();
+      const std::size_t entryFrames = path.size();
+      const State entry = now;
+      for (int attempt = 0; attempt < 2; ++attempt) {
+        bool w = false;
+        // What the plan needs from this room.
+        for (const Special& sp : specials_) {
+          if (sp.x != leg.x || sp.y != leg.y || !std::strchr(leg.need, sp.c)) continue;
+          Goal take{Goal::TakeCell, sp.x, sp.y, sp.row, sp.column};
+          if (reached(take, now, now)) continue;
+          if (auto f = search(now, take, w, wonTick)) {
+            path.insert(path.end(), f->begin(), f->end());
+            now = path.back().s;
+          } else {
+            log("room (" + std::to_string(leg.x) + ", " + std::to_string(leg.y) + "): \"" + sp.c +
+                "\" not found within " + std::to_string(lastNodes_) + " states");
+          }
+        }
+        // Coins and the like, nearest first, while they come cheap.
+        while (attempt == 0 && now.g.score < 23000 && leg.exit != 'w' && leg.exit != '*') {
+          auto f = search(now, Goal{Goal::Progress}, w, wonTick, 30000);
+          if (!f) break;
+          path.insert(path.end(), f->begin(), f->end());
+          now = path.back().s;
+        }
+        std::optional<std::vector<Node>> out;
+        if (leg.exit == 'w') {
+          out = search(now, Goal{Goal::Win}, w, wonTick);
+        } else if (leg.exit == '*') {
+          out = search(now, Goal{Goal::EnterRoom, legs[li + 1].x, legs[li + 1].y}, w, wonTick);
+        } else {
+          const int nx = leg.x + (leg.exit == 'r' ? 1 : leg.exit == 'l' ? -1 : 0);
+          const int ny = leg.y + (leg.exit == 'b' ? 1 : leg.exit == 't' ? -1 : 0);
+          out = search(now, Goal{Goal::EnterRoom, nx, ny}, w, wonTick);
+        }
+        if (out) {
+          path.insert(path.end(), out->begin(), out->end());
+          now = path.back().s;
+          won = w;
+          log("room (" + std::to_string(leg.x) + ", " + std::to_string(leg.y) + ") done at frame " +
+              std::to_string(path.size()) + ": score " + formatNumber(now.g.score) + " energy " +
+              formatNumber(now.g.energy) + " lives " + formatNumber(now.g.lives));
+          break;
+        }
+        log("room (" + std::to_string(leg.x) + ", " + std::to_string(leg.y) + "): no way out found within " +
+            std::to_string(lastNodes_) + " states" + (attempt == 0 ? "; once more without the coins" : ""));
+        path.resize(entryFrames);
+        now = entry;
+        if (attempt == 1) {
+          keepTo_.reset();
+          return false;
+        }
+      }
+      if (won) break;
+    }
+    keepTo_.reset();
+    return won;
+  }
+
   std::string writeScript(const std::vector<Node>& path, bool won, std::uint64_t wonTick) const {
     std::string out = "# Tamrik: a winning game found by tamrik --solve.\n";
     out += std::to_string(kNewGameTick) + " tap 1\n";
@@ -515,7 +673,14 @@ class Solver {
         }
         held = n.action;
       }
-      if (n.escTick != 0) out += std::to_string(n.escTick) + " tap esc\n";
+      if (n.escTick != 0) {
+        out += std::to_string(n.escTick) + " tap esc\n";
+        // The slot screen gave the keys to the key buffer, which let go of
+        // every held key: keys still down must be pressed anew.
+        for (const auto& k : kKeyNames)
+          if (held & k.bit) out += std::to_string(n.escTick + 1) + " up " + k.name + "\n";
+        held = 0;
+      }
     }
     if (won) {
       for (const auto& k : kKeyNames)
@@ -583,6 +748,7 @@ class Solver {
   std::uint32_t loadedStore_ = 0;
   std::map<std::uint64_t, std::uint32_t> storeIds_;
   std::vector<RoomMap> maps_;
+  std::vector<std::uint64_t> mapShapes_, storeShapes_;
   std::uint32_t loadedMap_ = 0;
   std::unordered_map<std::uint64_t, std::uint32_t> mapIds_;
   std::vector<TileFlags> flagSets_;
@@ -590,6 +756,7 @@ class Solver {
   std::unordered_map<std::uint64_t, std::uint32_t> flagIds_;
   std::size_t lastNodes_ = 0, totalNodes_ = 0;
   bool exhausted_ = false;  // the last search that failed had seen every state it could reach
+  std::optional<std::pair<long, long>> keepTo_;  // the room a search is kept to
   std::vector<std::vector<int>> distance_;
   std::set<std::pair<long, long>> blinking_;
   std::vector<std::pair<int, int>> playRooms_;

@@ -14,6 +14,8 @@ struct SolveOptions {
   std::uint32_t seed = 0x50000;
   std::ostream* log = nullptr;  // progress, one line per goal reached
   std::size_t nodeLimit = 3000000;  // states kept by one search at most
+  bool route = false;  // follow the built-in world's planned way through its rooms
+  bool tour = false;   // ... with side trips into every room of play
 };
 
 struct SolveResult {
