@@ -124,6 +124,38 @@ TEST_F(Cli, HeadlessRunWritesTraceAndPictures) {
   }
 }
 
+TEST_F(Cli, WorldTools) {
+  // The dump is the built-in text byte for byte, and it checks clean through a pipe.
+  auto dump = run("--dump-world");
+  EXPECT_EQ(dump.status, 0);
+  EXPECT_EQ(dump.out, slurp(fs::path(TAMRIK_SOURCE_DIR) / "src" / "world" / "world.txt"));
+  EXPECT_EQ(dump.out.back(), '\x1a');
+  std::string world = file("world.txt", dump.out);
+  std::string cmd = std::string("'") + TAMRIK_EXE + "' --dump-world | '" + TAMRIK_EXE + "' --check-world /dev/stdin";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_EQ(run("--check-world").status, 0);
+  // A broken rule: exit 1 with the fault; a malformed text: exit 2 with line and column.
+  std::string broken = dump.out;
+  // The first wall row after the start room: the top row of room (2, 1), the world's outer border.
+  broken[broken.find("MMMMMMMMMMMMMMMMMMMMMMMMMMMMMM\r", 1200)] = '.';
+  auto r = run("--check-world " + file("broken.txt", broken));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("room ("), std::string::npos) << r.out;
+  std::string bad = dump.out;
+  bad[bad.find("\r1, 1\r") + 10] = ',';
+  r = run("--check-world " + file("bad.txt", bad));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("bad.txt:33:"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("comma"), std::string::npos) << r.err;
+  // The same reader serves --world: a malformed world is refused before anything runs.
+  std::string keys = file("keys.txt", "100 tap 4\n");
+  r = run("--headless --script " + keys + " --world " + path("bad.txt"));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("bad.txt:33:"), std::string::npos) << r.err;
+  r = run("--headless --script " + keys + " --world " + world);
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
 TEST_F(Cli, RunStopsAtTheTickLimit) {
   std::string keys = file("keys.txt", "100 tap 3\n5000 tap space\n");
   auto r = run("--headless --script " + keys + " --max-ticks 140 --trace " + path("t.jsonl"));

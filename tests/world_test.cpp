@@ -189,3 +189,50 @@ TEST_F(WorldLoading, BlankRoomLoadsAsItsPicture) {
 
 }  // namespace
 }  // namespace tamrik
+
+namespace tamrik {
+namespace {
+
+// The checker passes the built-in world and finds each kind of fault in a
+// copy of it changed in one place.
+TEST(WorldCheck, BuiltInWorldPassesAndMutationsAreCaught) {
+  EXPECT_EQ(checkWorldRules(builtInWorld()), std::vector<std::string>{});
+  EXPECT_EQ(checkBuiltInFacts(builtInWorld()), std::vector<std::string>{});
+  struct Case {
+    const char* what;
+    std::function<void(WorldData&)> change;
+    const char* fault;
+  };
+  auto at = [](WorldData& w, int x, int y, int r, int c) -> char& {
+    return w.rooms[static_cast<std::size_t>((y - 1) * 10 + (x - 1))][static_cast<std::size_t>(r - 1)]
+                  [static_cast<std::size_t>(c - 1)];
+  };
+  std::vector<Case> cases = {
+      {"opened outer border", [&](WorldData& w) { at(w, 4, 1, 1, 10) = '.'; }, "room (4, 1) row 1 column 10: the top border of the world is open"},
+      {"moved special tile", [&](WorldData& w) { std::swap(at(w, 5, 1, 9, 18), at(w, 5, 1, 9, 19)); }, "room (5, 1) row 9 column 18: should hold \"4\""},
+      {"count off by one", [&](WorldData& w) {
+         for (int c = 2; c < 30; ++c)
+           if (at(w, 7, 1, 5, c) == '.') { at(w, 7, 1, 5, c) = 'M'; break; }
+       }, "occurs 18880 times, not 18881"},
+      {"broken blank room", [&](WorldData& w) { at(w, 7, 1, 5, 5) = 'O'; }, "room (7, 1) row 5 column 5: a blank room holds \"O\""},
+      {"mismatched opening", [&](WorldData& w) { at(w, 1, 2, 1, 25) = 'M'; }, "room (1, 1) row 18 column 25: open at the bottom, but room (1, 2) is closed above it"},
+      {"cut-off room of play", [&](WorldData& w) { at(w, 1, 2, 1, 25) = 'M'; at(w, 1, 1, 18, 25) = 'G'; }, "room (1, 2): cannot be reached from room (1, 1)"},
+      {"opening into a blank room", [&](WorldData& w) { at(w, 6, 1, 5, 30) = '.'; at(w, 7, 1, 5, 1) = '.'; }, "room (7, 1) row 5 column 1: a sealed room has an opening"},
+      {"start room changed", [&](WorldData& w) { at(w, 1, 1, 12, 5) = '.'; }, "room (1, 1) row 12 column 5: the start room holds"},
+      {"title lettering", [&](WorldData& w) { at(w, 10, 1, 3, 4) = '.'; }, "room (10, 1) row 3 column 4: a cell of the lettering"},
+      {"barrier bypassed", [&](WorldData& w) { at(w, 3, 5, 17, 1) = '.'; }, "can be reached without passing the barrier"},
+  };
+  for (const auto& c : cases) {
+    WorldData w = builtInWorld();
+    c.change(w);
+    auto faults = checkWorldRules(w);
+    auto facts = checkBuiltInFacts(w);
+    faults.insert(faults.end(), facts.begin(), facts.end());
+    bool found = false;
+    for (const auto& f : faults) found |= f.find(c.fault) != std::string::npos;
+    EXPECT_TRUE(found) << c.what << ": " << (faults.empty() ? "no fault" : faults.front());
+  }
+}
+
+}  // namespace
+}  // namespace tamrik

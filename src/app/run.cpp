@@ -198,7 +198,14 @@ int checkWorld(const Options& o, std::ostream& out, std::ostream& err) {
       err << "tamrik: " << error << '\n';
       return 2;
     }
-    if (!loadWorldFile(o.checkFile, storage, err)) return 2;
+    // Read once: the file may be a pipe.
+    if (auto e = readWorld(text, storage)) {
+      err << "tamrik: " << o.checkFile;
+      if (e->line) err << ":" << e->line;
+      if (e->column) err << ":" << e->column;
+      err << ": " << e->reason << '\n';
+      return 2;
+    }
     world = &storage;
     // A copy of the built-in text is the built-in world and answers for its facts too.
     builtIn = text == kBuiltInWorldText;

@@ -2,6 +2,7 @@
 #include "world/world_check.h"
 
 #include <array>
+#include <cstring>
 #include <map>
 #include <queue>
 #include <set>
@@ -318,6 +319,38 @@ std::vector<std::string> checkBuiltInFacts(const WorldData& w) {
         }
     }
   }
+
+  // The lettering of the title and the closing rooms: "Tamrik" in brick,
+  // "SUPER" in coins of both looks, "ENDE" in brick ('x' marks a letter cell).
+  struct Lettering {
+    int x, y, firstRow;
+    const char* cells;  // what a letter cell holds
+    std::array<const char*, 5> rows;
+  };
+  static const Lettering kLettering[] = {
+      {10, 1, 3, "#",
+       {".x#####................#.#..x.", ".x..#....###.####..#.#...#.#x.", ".x..#...#..#.#.#.#.##..#.##.x.",
+        ".x..#...#..#.#.#.#.#...#.#.#x.", ".x..#....###.#.#.#.#...#.#.#x."}},
+      {9, 1, 3, "O3",
+       {"....3O3.3..O.O3O..3OOO.O3O....", "...3....O..O.3..O.O....3..O...", "....3O..3..O.O3O..3O3..O3O....",
+        "......O.O..3.3....O....3.3....", "...O3O...O3..O....3O3O.O..O..."}},
+      {9, 1, 11, "#",
+       {".....####.#...#.###..####.....", ".....#....##..#.#..#.#........", ".....###..#.#.#.#..#.###......",
+        ".....#....#..##.#..#.#........", ".....####.#...#.###..####....."}},
+  };
+  for (const auto& l : kLettering)
+    for (int i = 0; i < 5; ++i)
+      for (int c = 2; c <= kRoomColumns - 1; ++c) {
+        const char want = l.rows[static_cast<std::size_t>(i)][c - 1];
+        if (want == 'x') continue;  // the blinking frame, not lettering
+        const int r = l.firstRow + i;
+        const char have = cell(w, l.x, l.y, r, c);
+        const bool letter = want != '.';
+        const bool is = std::strchr(l.cells, have) != nullptr;
+        if (letter != is)
+          faults.push_back(where(l.x, l.y, r, c) + (letter ? "a cell of the lettering holds " : "the lettering has a stray ") +
+                           quoted(have));
+      }
 
   // The character counts over all 50 rooms.
   static const std::map<char, int> kCounts = {
