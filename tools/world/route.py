@@ -106,7 +106,6 @@ def run(route=ROUTE, verbose=True, start_leg=1):
     score, taken = 0, set()
     first = Room(maps[(1, 1)])
     starts = [entry_state(first, 10, 10)]
-    ok = True
     os.makedirs(CACHE, exist_ok=True)
     if start_leg > 1:
         with open(os.path.join(CACHE, f'leg{start_leg}.pkl'), 'rb') as f:
@@ -117,6 +116,8 @@ def run(route=ROUTE, verbose=True, start_leg=1):
         with open(os.path.join(CACHE, f'leg{n + 1}.pkl'), 'wb') as f:
             pickle.dump(([s[:14] for s in starts], score, taken), f)
         room = Room(maps[key], p_open=score >= 23000)
+        if key == (3, 5) and edge == 'left':
+            print(f'at the barrier with {score} points: it is {"open" if room.p_open else "CLOSED"}')
         starts = [s[:14] + (room.rows0,) for s in starts]
         t = time.time()
         rev = {}
@@ -124,7 +125,7 @@ def run(route=ROUTE, verbose=True, start_leg=1):
             # Blinking blocks multiply the states by the animation phase and by the cells
             # the figure's own cell keeps out of phase: search for one run instead.
             parents, goal = search(room, starts, edge, need=lambda s: has(s, need))
-            items = {}
+            items, exits = {}, {}
             if goal:
                 run_items(room, parents, goal[0], items)
                 rev = None
@@ -161,7 +162,7 @@ def run(route=ROUTE, verbose=True, start_leg=1):
     print(f'route complete: score {score} when the chest is taken')
     with open(os.path.join(CACHE, 'positions.pkl'), 'wb') as f:
         pickle.dump(POSITIONS, f)
-    return ok
+    return True
 
 
 if __name__ == '__main__':
