@@ -7,7 +7,9 @@ of play are rewritten, so every explored frame stays exactly as it was. Bricks
 "#" may also become another solid of the same class anywhere (ledge, bar,
 pillar, stone), which no probe can tell apart.
 
-Usage: python3 balance.py [--report]   (rewrites rooms.txt unless --report)
+Usage: run route.py (from the first leg) and side.py first, they record the
+explored positions; then python3 balance.py reports what is missing and
+python3 balance.py --apply rewrites rooms.txt.
 """
 import os
 import pickle
