@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The slot file format and the slot directory.
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -75,6 +76,27 @@ bool numberItems(std::string_view line, std::size_t count, std::vector<Single>& 
 }
 
 bool whole(Single v) { return v == std::floor(v); }
+
+// Removes the new files of earlier saves into this slot that never reached
+// the rename because their process was killed; a save still being written by
+// a live process keeps its file.
+void removeAbandonedNewFiles(const std::string& dir, const std::string& slotName) {
+  const std::string prefix = slotName + ".new";
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const auto& entry = *it;
+    const std::string name = entry.path().filename().string();
+    std::error_code typeError;
+    if (!entry.is_regular_file(typeError) || name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string digits = name.substr(prefix.size());
+    if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) continue;
+    const pid_t owner = static_cast<pid_t>(std::stol(digits));
+    if (::kill(owner, 0) != 0 && errno == ESRCH) {
+      std::error_code ignored;
+      std::filesystem::remove(entry.path(), ignored);
+    }
+  }
+}
 
 }  // namespace
 
@@ -191,6 +213,7 @@ bool DirectorySaveStore::write(int slot, std::string_view bytes, std::string& er
     return false;
   }
   const std::string target = path(slot);
+  removeAbandonedNewFiles(dir_, fileName(slot));
   const std::string temp = target + ".new" + std::to_string(::getpid());
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {

@@ -1,0 +1,164 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Faults from outside the game: a full disk and a process killed in the
+// middle of a save must never cost a slot its game; without a display the
+// program says so and ends.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "save/save.h"
+#include "world/world_text.h"
+
+namespace tamrik {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// A whole game in the slot file format; `score` tells two games apart.
+std::string gameText(Single score) {
+  SavedGame g;
+  g.roomX = 2;
+  g.roomY = 4;
+  g.playerX = 120;
+  g.playerY = 60;
+  g.score = score;
+  g.lives = 3;
+  g.energy = 41;
+  for (const auto& room : builtInWorld().rooms)
+    for (const auto& row : room) g.rows.push_back(row);
+  return writeSaveFile(g);
+}
+
+class SaveFaults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("tamrik-fault-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  fs::path slot(int n) const { return dir / DirectorySaveStore::fileName(n); }
+  fs::path dir;
+};
+
+// The disk fills up in the middle of the new file: the write fails with
+// EFBIG, the old game stays whole and no part of the new one is left behind.
+TEST_F(SaveFaults, AFullDiskLeavesTheOldGame) {
+  const std::string oldGame = gameText(100), newGame = gameText(200);
+  std::ofstream(slot(1), std::ios::binary) << oldGame;
+  ::fflush(nullptr);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0) << std::strerror(errno);
+  if (child == 0) {
+    // Files may grow to 4096 bytes; a write past that fails instead of raising SIGXFSZ.
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{4096, 4096};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
+    DirectorySaveStore store(dir.string());
+    std::string error;
+    bool wrote = store.write(1, newGame, error);
+    ::_exit(wrote ? 1 : error.find(std::strerror(EFBIG)) != std::string::npos ? 0 : 2);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the write claimed success; 2: the error does not name EFBIG";
+  EXPECT_EQ(slurp(slot(1)), oldGame);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+
+  // Once there is room again the same store saves.
+  DirectorySaveStore store(dir.string());
+  std::string error;
+  ASSERT_TRUE(store.write(1, newGame, error)) << error;
+  EXPECT_EQ(slurp(slot(1)), newGame);
+}
+
+// A process that saves over and over is killed at random moments: each time
+// the slot holds one of the two games, whole, and it reads. In every other
+// round the kill waits for a first save to finish, so that it lands well
+// inside the loop and not only while the process starts.
+TEST_F(SaveFaults, KilledDuringASaveTheSlotHoldsAWholeGame) {
+  const std::string games[2] = {gameText(100), gameText(200)};
+  std::ofstream(slot(2), std::ios::binary) << games[0];
+  std::mt19937 random(9);
+  std::uniform_int_distribution<int> delay(0, 15000);  // microseconds
+  for (int round = 0; round < 100; ++round) {
+    int done[2];
+    ASSERT_EQ(::pipe(done), 0);
+    ::fflush(nullptr);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0) << std::strerror(errno);
+    if (child == 0) {
+      ::close(done[0]);
+      DirectorySaveStore store(dir.string());
+      std::string error;
+      for (int i = 1;; ++i) {
+        if (!store.write(2, games[i % 2], error)) ::_exit(1);
+        if (::write(done[1], "s", 1) != 1) ::_exit(1);
+      }
+    }
+    ::close(done[1]);
+    char c;
+    if (round % 2) {
+      ASSERT_EQ(::read(done[0], &c, 1), 1) << "round " << round << ": the first save failed";
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+    ::kill(child, SIGKILL);
+    ::close(done[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round << ": the saving process ended by itself";
+    const std::string text = slurp(slot(2));
+    ASSERT_TRUE(text == games[0] || text == games[1])
+        << "round " << round << ": the slot holds " << text.size() << " bytes of neither game";
+    std::string error;
+    ASSERT_TRUE(readSaveFile(text, error).has_value()) << "round " << round << ": " << error;
+  }
+  // The next save clears away the new files the killed saves left behind.
+  DirectorySaveStore store(dir.string());
+  std::string error;
+  ASSERT_TRUE(store.write(2, games[1], error)) << error;
+  EXPECT_EQ(slurp(slot(2)), games[1]);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+// Without any display the window cannot open: exit status 2 and one line
+// that says so, not a crash.
+TEST(EnvironmentFaults, NoDisplayEndsWithStatusTwo) {
+  const fs::path err = fs::temp_directory_path() / ("tamrik-nodisplay-" + std::to_string(::getpid()));
+  const fs::path saves = err.string() + "-saves";
+  const std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 '") + TAMRIK_EXE +
+                          "' --save-dir '" + saves.string() + "' </dev/null >/dev/null 2>'" + err.string() + "'";
+  int raw = std::system(cmd.c_str());
+  const std::string message = slurp(err);
+  fs::remove(err);
+  fs::remove_all(saves);
+  ASSERT_TRUE(WIFEXITED(raw)) << "the program died: " << message;
+  EXPECT_EQ(WEXITSTATUS(raw), 2) << message;
+  EXPECT_NE(message.find("tamrik: cannot open the window"), std::string::npos) << message;
+  EXPECT_EQ(message.find("AddressSanitizer"), std::string::npos) << message;
+}
+
+}  // namespace
+}  // namespace tamrik
