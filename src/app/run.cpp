@@ -266,6 +266,7 @@ int runTamrik(const std::vector<std::string>& args, std::ostream& out, std::ostr
     for (const auto& line : result.report) out << line << '\n';
     err << "tamrik: " << (result.won ? "won" : "not won") << " after " << result.frames << " frames with "
         << formatNumber(static_cast<Single>(result.finalScore)) << " points\n";
+    if (o.solveTour) return 0;
     return result.won && (!o.solveReport || result.allReachable) ? 0 : 1;
   }
   if (o.mode == Options::Mode::Atlas) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <queue>
 #include <set>
+#include <sstream>
 #include <tuple>
 #include <cstring>
 #include <unordered_map>
@@ -397,6 +398,8 @@ class Solver {
         // A goal reached with the energy nearly spent is no way on, unless
         // the energy was that low already.
         const bool fit = next->s.g.energy >= 20 || next->s.g.energy >= start.g.energy;
+        // Taking the chest ends the game: that is the goal only when it is the goal.
+        if (w && goal.kind != Goal::Win) continue;
         if (w || (fit && reached(goal, s, next->s))) {
           nodes.push_back(*next);
           won = w;
@@ -492,8 +495,50 @@ class Solver {
       std::snprintf(stamp, sizeof stamp, "%7.2f s  ", sec);
       if (options_.log) *options_.log << stamp << line << '\n' << std::flush;
     };
+    if (options_.route && options_.tour) {
+      // One short game into each room the planned way passes by, left by the
+      // question; then the whole game.
+      won = followRoute(builtInRoute(), path, now, won, wonTick, log);
+      std::set<std::pair<long, long>> entered{{1, 1}};
+      for (const Node& n : path) entered.insert({roundHalfEven(n.s.g.roomX), roundHalfEven(n.s.g.roomY)});
+      std::string script = "# Tamrik: a tour of every room of play, found by tamrik --solve --tour.\n";
+      std::uint64_t offset = 0;  // ticks from the first new game to this one's
+      for (auto [x, y] : playRooms_) {
+        if (entered.count({x, y})) continue;
+        auto way = detour(path, x, y);
+        if (!way) {
+          log("room (" + std::to_string(x) + ", " + std::to_string(y) + ") not reached");
+          continue;
+        }
+        std::vector<Node> game(path.begin(), path.begin() + static_cast<long>(way->first) + 1);
+        game.insert(game.end(), way->second.begin(), way->second.end());
+        for (const Node& n : game) entered.insert({roundHalfEven(n.s.g.roomX), roundHalfEven(n.s.g.roomY)});
+        const std::uint64_t end = game.back().s.clock;
+        script += shifted(writeScript(game, false, 0), offset);
+        // Let go of every key, hold Esc for the next frame's keys, answer "J";
+        // the menu then takes "1" for the next game.
+        unsigned held = 0;
+        for (const Node& n : game)
+          if (n.keysTick != 0) held = n.action;
+        for (const Node& n : game)
+          if (n.escTick != 0 && &n == &game.back()) held = 0;
+        for (const auto& k : kKeyNames)
+          if (held & k.bit) script += std::to_string(offset + end + 1) + " up " + k.name + "\n";
+        script += std::to_string(offset + end + 1) + " tap esc\n";
+        script += std::to_string(offset + end + 3) + " tap j\n";
+        offset += end + 5 - kNewGameTick;
+        log("room (" + std::to_string(x) + ", " + std::to_string(y) + ") entered in a game of " +
+            std::to_string(game.size()) + " frames");
+      }
+      script += shifted(writeScript(path, won, wonTick), offset);
+      result.won = won;
+      result.frames = path.size();
+      result.finalScore = now.g.score;
+      result.script = script;
+      return result;
+    }
     if (options_.route) {
-      won = followRoute(options_.tour ? builtInTour() : builtInRoute(), path, now, won, wonTick, log);
+      won = followRoute(builtInRoute(), path, now, won, wonTick, log);
     }
     // Without a plan: go for the nearest progress until the barrier's score is
     // reached, then for the chest. A search that finds nothing within its
@@ -576,21 +621,20 @@ class Solver {
     return route;
   }
 
-  // The same way with side trips into the rooms it passes by, so that every
-  // room of play is entered.
+  // The planned way with side trips into the rooms it passes by: "*" legs go
+  // on to the next leg's room by whatever way there is.
   static const std::vector<Leg>& builtInTour() {
     static const std::vector<Leg> route = {
         {1, 1, 'r', ""},      {2, 1, 'l', "A"},     {1, 1, 'b', ""},      {1, 2, 't', ""},
-        {1, 1, '*', ""},      {3, 1, 'r', "A"},     {4, 1, 'r', "A"},
-        {5, 1, 'r', "A4"},    {6, 1, 'l', "A4"},    {5, 1, 'b', "A4"},    {5, 2, 'r', "A4"},
-        {6, 2, 'r', "A46"},   {7, 2, 'b', "A46"},   {7, 3, 'r', "A46"},   {8, 3, 't', "A46"},
-        {8, 2, '*', "A46"},   {9, 2, 'r', "A46"},   {10, 2, 'b', "A468"}, {10, 3, 'l', "A468"},
-        {9, 3, 'b', "A468"},  {9, 4, 'l', "A468"},  {8, 4, 'b', "A468"},  {8, 5, 't', "A468F"},
-        {8, 4, 'l', "A468F"}, {7, 4, 'l', "A468F"}, {6, 4, 'b', "A468F"}, {6, 5, 'r', "A468F"},
-        {7, 5, 't', "A468F"}, {7, 4, 'l', "A468F"}, {6, 4, 'l', "A468F"}, {5, 4, 'l', "A468F"},
-        {4, 4, 'l', "A468F"}, {3, 4, 'b', "A468F"}, {3, 5, 'r', "A468F"}, {4, 5, 'r', "A468F"},
-        {5, 5, 'l', "A468F!"}, {4, 5, 'l', "A468F!"}, {3, 5, 'l', "A468F!"}, {2, 5, 'l', "A468F!"},
-        {1, 5, 'w', "A468F!"}};
+        {1, 1, '*', ""},      {3, 1, 'r', "A"},     {4, 1, 'r', "A"},     {5, 1, 'r', "A4"},
+        {6, 1, '*', "A4"},    {5, 2, 'r', "A4"},    {6, 2, 'r', "A46"},   {7, 2, 'r', "A46"},
+        {8, 2, 'r', "A46"},   {9, 2, 'r', "A46"},   {10, 2, 'b', "A468"}, {10, 3, 'l', "A468"},
+        {9, 3, 'l', "A468"},  {8, 3, 'l', "A468"},  {7, 3, '*', "A468"},  {9, 3, 'b', "A468"},
+        {9, 4, 'l', "A468"},  {8, 4, 'b', "A468"},  {8, 5, 't', "A468F"}, {8, 4, 'l', "A468F"},
+        {7, 4, 'l', "A468F"}, {6, 4, 'b', "A468F"}, {6, 5, 'r', "A468F"}, {7, 5, '*', "A468F"},
+        {6, 4, 'l', "A468F"}, {5, 4, 'l', "A468F"}, {4, 4, 'l', "A468F"}, {3, 4, 'b', "A468F"},
+        {3, 5, 'r', "A468F"}, {4, 5, 'r', "A468F"}, {5, 5, 'l', "A468F!"}, {4, 5, 'l', "A468F!"},
+        {3, 5, 'l', "A468F!"}, {2, 5, 'l', "A468F!"}, {1, 5, 'w', "A468F!"}};
     return route;
   }
 
@@ -661,6 +705,18 @@ class Solver {
     return won;
   }
 
+  // A script with every tick moved on by `offset`, its comment lines left out.
+  static std::string shifted(const std::string& script, std::uint64_t offset) {
+    std::string out, line;
+    std::istringstream in(script);
+    while (std::getline(in, line)) {
+      if (line.empty() || line[0] == '#') continue;
+      const std::size_t sp = line.find(' ');
+      out += std::to_string(std::stoull(line.substr(0, sp)) + offset) + line.substr(sp) + "\n";
+    }
+    return out;
+  }
+
   std::string writeScript(const std::vector<Node>& path, bool won, std::uint64_t wonTick) const {
     std::string out = "# Tamrik: a winning game found by tamrik --solve.\n";
     out += std::to_string(kNewGameTick) + " tap 1\n";
@@ -692,6 +748,37 @@ class Solver {
     return out;
   }
 
+  // Where the game was in rooms near a place: the first and the last frame of
+  // the game in each such room, as indices into its path.
+  template <typename Near>
+  static std::vector<std::size_t> nearStates(const std::vector<Node>& path, Near near) {
+    std::map<std::pair<long, long>, std::pair<std::size_t, std::size_t>> span;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+      const long rx = roundHalfEven(path[i].s.g.roomX), ry = roundHalfEven(path[i].s.g.roomY);
+      if (!near(rx, ry)) continue;
+      auto [it, fresh] = span.try_emplace({rx, ry}, i, i);
+      if (!fresh) it->second.second = i;
+    }
+    std::vector<std::size_t> out;
+    for (const auto& [room, firstLast] : span) {
+      out.push_back(firstLast.first);
+      if (firstLast.second != firstLast.first) out.push_back(firstLast.second);
+    }
+    return out;
+  }
+
+  // A way from some frame of the game into a room it passes by: the frame's
+  // index and the frames of the way.
+  std::optional<std::pair<std::size_t, std::vector<Node>>> detour(const std::vector<Node>& path, int x, int y) {
+    for (std::size_t i : nearStates(path, [&](long rx, long ry) { return roomDistance(rx, ry, x, y) <= 2; })) {
+      bool w = false;
+      std::uint64_t t = 0;
+      if (auto way = search(path[i].s, Goal{Goal::EnterRoom, x, y}, w, t, options_.nodeLimit / 4))
+        return std::pair<std::size_t, std::vector<Node>>{i, *way};
+    }
+    return std::nullopt;
+  }
+
   void report(const std::vector<Node>& path, SolveResult& result) {
     std::set<std::pair<int, int>> entered{{1, 1}};
     for (const Node& n : path) entered.insert({roundHalfEven(n.s.g.roomX), roundHalfEven(n.s.g.roomY)});
@@ -702,13 +789,13 @@ class Solver {
       if (!b) result.allReachable = false;
       return b ? "yes" : "no";
     };
+    auto firstStates = [&](auto near) {
+      std::vector<State> out;
+      for (std::size_t i : nearStates(path, near)) out.push_back(path[i].s);
+      return out;
+    };
     for (auto [x, y] : playRooms_) {
-      bool ok = entered.count({x, y}) > 0;
-      if (!ok) {
-        bool w = false;
-        std::uint64_t t = 0;
-        ok = search(last, Goal{Goal::EnterRoom, x, y}, w, t).has_value();
-      }
+      bool ok = entered.count({x, y}) > 0 || detour(path, x, y).has_value();
       result.report.push_back("room (" + std::to_string(x) + ", " + std::to_string(y) + ") entered: " + yes(ok));
     }
     for (const Special& sp : specials_) {
@@ -721,17 +808,11 @@ class Solver {
         }
       }
       if (sp.c == 'E') ok = result.won;
-      if (!ok && sp.c != 'E') {
-        // From the first state of the game in that room, or from the end.
-        State from = last;
-        for (const Node& n : path)
-          if (roundHalfEven(n.s.g.roomX) == sp.x && roundHalfEven(n.s.g.roomY) == sp.y) {
-            from = n.s;
-            break;
-          }
+      for (const State& from : firstStates([&](long rx, long ry) { return roomDistance(rx, ry, sp.x, sp.y) <= 1; })) {
+        if (ok || sp.c == 'E') break;
         bool w = false;
         std::uint64_t t = 0;
-        ok = search(from, Goal{Goal::TakeCell, sp.x, sp.y, sp.row, sp.column}, w, t).has_value();
+        ok = search(from, Goal{Goal::TakeCell, sp.x, sp.y, sp.row, sp.column}, w, t, options_.nodeLimit / 4).has_value();
       }
       result.report.push_back(std::string("\"") + sp.c + "\" in room (" + std::to_string(sp.x) + ", " +
                               std::to_string(sp.y) + ") row " + std::to_string(sp.row) + " column " +
