@@ -9,6 +9,7 @@
 
 #include "shell/shell.h"
 #include "test_support.h"
+#include "app/solver.h"
 #include "world/world_check.h"
 
 namespace tamrik {
@@ -45,7 +46,7 @@ TEST(Demos, CompleteGameReachesTheClosingScreen) {
 
 TEST(Demos, TourEntersEveryRoomOfPlay) {
   const std::string script = demo("tour.txt");
-  if (script.empty()) GTEST_SKIP() << "no tour demo";
+  ASSERT_FALSE(script.empty());
   Replay r(script);
   std::set<std::pair<int, int>> entered;
   for (const auto& l : r.g.host.lines())
@@ -58,6 +59,32 @@ TEST(Demos, TourEntersEveryRoomOfPlay) {
         EXPECT_TRUE(entered.count({x, y})) << "room (" << x << ", " << y << ") never entered";
       }
     }
+}
+
+// The solver wins a small world of its own by going for the nearest items,
+// and its script, replayed, reaches the closing screen.
+TEST(Solver, WinsASmallWorldAndItsScriptReplays) {
+  test::TestWorld w;
+  std::vector<std::string> rows(18, "M" + std::string(28, '.') + "M");
+  rows[0] = rows[17] = std::string(30, 'M');
+  rows[16] = "M.!" + std::string(24, 'O') + "..M";  // the gem and 24 coins on the floor
+  rows[15] = "M" + std::string(27, '.') + "EM";
+  rows[14] = "M" + std::string(26, '.') + "--M";
+  rows[13] = "M" + std::string(28, 'O') + "M";
+  rows[12] = "M" + std::string(28, '-') + "M";
+  rows[12][10] = '.';
+  rows[10] = "M" + std::string(28, 'O') + "M";
+  w.room(1, 1, rows);
+  SolveOptions o;
+  o.nodeLimit = 400000;
+  const SolveResult r = solveWorld(test::PlayRun::keptWorld(w), o, false);
+  ASSERT_TRUE(r.won);
+  EXPECT_GE(r.finalScore, 23000);
+  test::HeadlessGame g(r.script, 100000, test::PlayRun::keptWorld(w));
+  g.run([&] { runProgram(g.game); });
+  auto ev = g.events();
+  EXPECT_NE(std::find(ev.begin(), ev.end(), "closingRoom"), ev.end());
+  EXPECT_EQ(ev.back(), "exit");
 }
 
 }  // namespace
