@@ -67,9 +67,9 @@ constexpr std::string_view kRowQ = "qwertyuiop";  // 16..25
 constexpr std::string_view kRowA = "asdfghjkl";   // 30..38
 constexpr std::string_view kRowZ = "zxcvbnm";     // 44..50
 
-std::string typedFor(std::string_view spec, int scan) {
-  if (spec == kExt) return extendedKey(scan);
-  return std::string(spec);
+std::string typedFor(std::string_view typed, int scan) {
+  if (typed == kExt) return extendedKey(scan);
+  return std::string(typed);
 }
 
 }  // namespace

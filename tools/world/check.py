@@ -199,8 +199,8 @@ def check_facts(rooms, faults):
                 faults.append(f'room {k[0]},{k[1]} {line} {v}: opening not in the room table')
             for v in sorted(w - got[edge]):
                 faults.append(f'room {k[0]},{k[1]} {line} {v}: opening of the room table is closed')
-        spec = want.get('special', {})
-        for ch, cells in spec.items():
+        specials = want.get('special', {})
+        for ch, cells in specials.items():
             for (r, c) in cells:
                 if rows[r - 1][c - 1] != ch:
                     faults.append(f'room {k[0]},{k[1]} row {r} col {c}: expected {ch!r}, found {rows[r - 1][c - 1]!r}')
