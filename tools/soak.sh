@@ -1,0 +1,54 @@
+#!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Soak: a headless run of seeded random keys through every screen (menu, help,
+# new game, play, the question, pause, save and load in all three slots, game
+# over). The run must end at the tick limit with status 0 and without a single
+# sanitizer report; the peak memory is printed.
+#   tools/soak.sh [TICKS] [SEED] [PROGRAM]
+# TICKS defaults to 1000000, SEED to 1, PROGRAM to build-sanitize/tamrik when
+# it exists (cmake --preset sanitize), else build/tamrik.
+set -eu
+cd "$(dirname "$0")/.."
+ticks=${1:-1000000}
+seed=${2:-1}
+program=${3:-}
+if [ -z "$program" ]; then
+  if [ -x build-sanitize/tamrik ]; then program=build-sanitize/tamrik; else program=build/tamrik; fi
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# Keys come every 1 to 40 ticks. "4" is left out: in the main menu it ends the
+# program. Holds of the arrows and the two save keys together reach play and
+# the save screen; digits pick slots and menu entries.
+awk -v seed="$seed" -v ticks="$ticks" 'BEGIN {
+  srand(seed)
+  n = split("right left right left space up kp7 kp9 1 2 3 1 2 3 esc j n p space kl right", keys, " ")
+  t = 10
+  while (t < ticks) {
+    k = keys[int(rand() * n) + 1]
+    hold = 1 + int(rand() * 30)
+    if (k == "kl") {
+      printf "%d down k\n%d down l\n%d up k\n%d up l\n", t, t, t + 2, t + 2
+    } else if (k == "right" || k == "left") {
+      printf "%d down %s\n%d up %s\n", t, k, t + hold, k
+    } else {
+      printf "%d tap %s\n", t, k
+    }
+    t += 1 + int(rand() * 40)
+    if (k == "right" || k == "left") t += hold
+    else if (k == "kl") t += 3
+  }
+}' > "$work/keys.txt"
+echo "soak: $program, $ticks ticks, seed $seed, $(wc -l < "$work/keys.txt") key events"
+status=0
+/usr/bin/time -f "soak: %e s, peak memory %M KB" "$program" --headless --script "$work/keys.txt" \
+  --max-ticks "$ticks" --save-dir "$work/saves" --trace "$work/trace.jsonl" 2> "$work/err" || status=$?
+grep -v "^tamrik: cannot load slot" "$work/err" | tail -n 20 || true
+if [ "$status" != 0 ] || grep -q -e 'Sanitizer' -e 'runtime error' "$work/err"; then
+  echo "soak: FAILED (status $status)" >&2
+  exit 1
+fi
+for e in title menu help1 newGame roomStart question pause saveScreen saved loadScreen loaded gameOver; do
+  printf '%s %s\n' "$e" "$(grep -c "\"event\":\"$e\"" "$work/trace.jsonl" || true)"
+done | tr '\n' ' '
+echo
