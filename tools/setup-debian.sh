@@ -8,5 +8,5 @@ $SUDO apt-get update -q
 $SUDO apt-get install -y -q --no-install-recommends \
   build-essential cmake pkg-config gzip \
   libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev console-data \
-  xvfb xauth xdotool \
+  xvfb xauth time procps xdotool \
   clang libclang-rt-14-dev
