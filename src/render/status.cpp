@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "render/status.h"
 
+#include "render/tiles.h"
 #include "shell/game.h"
 
 namespace tamrik {
@@ -43,6 +44,15 @@ void drawLives(Game& game) {
   // A game never has more than 4 lives; the bound only keeps a strange saved
   // value from printing for ever.
   for (int i = 1; static_cast<Single>(i) <= g.lives && i <= 100; ++i) s.printText(" \x03", false);
+}
+
+void redrawGameScreen(Game& game) {
+  drawRoom(game);
+  game.state.shownEnergy = -1;
+  game.state.shownScore = -1;
+  drawLives(game);
+  drawScore(game);
+  drawEnergyBar(game);
 }
 
 }  // namespace tamrik

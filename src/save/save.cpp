@@ -7,7 +7,6 @@
 #include "effects/effects.h"
 #include "platform/keyboard.h"
 #include "render/status.h"
-#include "render/tiles.h"
 #include "shell/game.h"
 #include "shell/screen_text.h"
 
@@ -87,12 +86,7 @@ void saveGame(Game& game) {
       pc.event("saved", t);
     }
   }
-  drawRoom(game);
-  game.state.shownEnergy = -1;
-  game.state.shownScore = -1;
-  drawLives(game);
-  drawScore(game);
-  drawEnergyBar(game);
+  redrawGameScreen(game);
 }
 
 bool loadGame(Game& game) {

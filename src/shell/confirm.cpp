@@ -3,7 +3,6 @@
 
 #include "platform/keyboard.h"
 #include "render/status.h"
-#include "render/tiles.h"
 #include "shell/game.h"
 #include "shell/screen_text.h"
 #include "shell/shell.h"
@@ -27,12 +26,7 @@ bool confirmReturnToMenu(Game& game) {
   } while (k != "J" && k != "N");
   pc.installKeyHandler();
   if (k == "J") return true;
-  drawRoom(game);
-  game.state.shownEnergy = -1;
-  game.state.shownScore = -1;
-  drawLives(game);
-  drawScore(game);
-  drawEnergyBar(game);
+  redrawGameScreen(game);
   return false;
 }
 
