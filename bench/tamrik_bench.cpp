@@ -14,6 +14,8 @@
 #include "platform/headless/headless_host.h"
 #include "platform/headless/script.h"
 #include "platform/pc.h"
+#include "platform/picture.h"
+#include "platform/scaler.h"
 #include "play/session.h"
 #include "render/tiles.h"
 #include "shell/game.h"
@@ -90,6 +92,29 @@ void BM_ClosingDissolve(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ClosingDissolve)->Unit(benchmark::kMillisecond);
+
+// The picture scaled to the window, as each changed picture is: the default
+// window (960 x 720) and full screen on a 1920 x 1080 desktop (1440 x 1080).
+void BM_ScalePicture(benchmark::State& state) {
+  HeadlessHost host({}, 1000);
+  Pc pc(host);
+  Game game(pc);
+  game.state.screenMode = 7;
+  pc.screen.setMode(7);
+  initWorld(game);
+  loadRoom(game, 1, 1);
+  drawRoom(game);
+  const std::vector<std::uint32_t> picture = shownPicture(pc.screen);
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  SharpScaler scaler;
+  scaler.resize(w, h);
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  for (auto _ : state) {
+    scaler.scale(picture.data(), out.data(), static_cast<std::size_t>(w));
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_ScalePicture)->Args({960, 720})->Args({1440, 1080})->Unit(benchmark::kMicrosecond);
 
 // The whole program replaying a script: demos/complete.txt when it is there.
 void BM_Replay(benchmark::State& state) {

@@ -375,14 +375,9 @@ TEST(SdlWindow, ShowsThePictureInTheFourToThreeShape) {
 
 TEST(SdlWindow, FullScreenKeepsTheShapeWithBlackBars) {
   // The bare X server of the tests has no window manager, so a full-screen
-  // window keeps its old size on the server while SDL draws for the desktop's
-  // size. SDL's software renderer draws into a picture of the size SDL asked
-  // for, so the layout is checked there. SDL looks at the choice again
-  // whenever the window changes size, so it stays made until the window closes.
-  struct SoftwareDrawing {
-    SoftwareDrawing() { ::setenv("SDL_RENDER_DRIVER", "software", 1); }
-    ~SoftwareDrawing() { ::unsetenv("SDL_RENDER_DRIVER"); }
-  } software;
+  // window keeps its old size on the server while SDL makes the window's
+  // pixels the desktop's size. The game draws into those, so the layout is
+  // checked there.
   std::unique_ptr<SdlHost> host;
   openWindow(windowOptions(1, true, nullptr), host);
   if (!host) return;

@@ -87,9 +87,11 @@ TEST(WindowRecording, AGamePlayedInTheWindowReplaysToTheSameTrace) {
                " --trace " + winTrace.string() + " & echo $! > " + (s.dir / "pid").string()),
             0);
   // The injector types into the window that has the focus, and the bare X
-  // server of the tests gives it to the window under the pointer.
+  // server of the tests gives it to the window under the pointer. The window
+  // is this program's: another game's window may be open on the same display.
   const std::string focus =
-      "w=''; for i in $(seq 100); do w=$(xdotool search --name '^Tamrik$' | head -1); [ -n \"$w\" ] && break; "
+      "p=$(cat " + (s.dir / "pid").string() + "); w=''; for i in $(seq 100); do "
+      "w=$(xdotool search --pid $p --name '^Tamrik$' | head -1); [ -n \"$w\" ] && break; "
       "sleep 0.1; done; xdotool windowfocus --sync $w; xdotool mousemove --window $w 50 50";
   ASSERT_EQ(sh(focus), 0);
   ASSERT_TRUE(waitForEvent(winTrace, "menu"));

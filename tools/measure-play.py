@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 """Smoothness of the game in its window, under Xvfb.
 
-  xvfb-run -a tools/measure-play.py [build-dir] [seconds]
+  xvfb-run -a tools/measure-play.py [build-dir] [seconds] [game options...]
 
 Starts a new game, walks left and right with short key presses (xdotool) for
 the given seconds (default 30) and reports, from the window's trace:
@@ -18,6 +18,7 @@ import json, os, subprocess, sys, tempfile, time
 
 build = sys.argv[1] if len(sys.argv) > 1 else "build"
 seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 30.0
+extra = sys.argv[3:]  # e.g. --fullscreen, --scale 5
 exe = os.path.join(build, "tamrik")
 ideal = 1000.0 * 65536 / 1193180  # ms per tick
 clk = os.sysconf("SC_CLK_TCK")
@@ -51,7 +52,7 @@ def xdo(*args):
 
 
 def start(trace, saves):
-    return subprocess.Popen([exe, "--save-dir", saves, "--trace", trace])
+    return subprocess.Popen([exe, "--save-dir", saves, "--trace", trace, *extra])
 
 
 tmp = tempfile.mkdtemp()

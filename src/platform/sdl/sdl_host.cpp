@@ -14,6 +14,7 @@
 #include "platform/pc.h"
 #include "platform/picture.h"
 #include "platform/png_file.h"
+#include "platform/scaler.h"
 #include "platform/sdl/key_recorder.h"
 #include "platform/sdl/sdl_keymap.h"
 
@@ -53,21 +54,23 @@ struct SdlHost::Impl {
   WindowOptions options;
   bool sdlStarted = false;
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* picture = nullptr;  // the 320 x 200 picture as shown
-  SDL_Texture* sharp = nullptr;    // the picture scaled up by a whole factor
-  int sharpFactor = 0;
+  // The picture is scaled here, straight into the window's own pixels: no
+  // renderer, no OpenGL, one pass over the picture's rectangle per picture.
+  SharpScaler scaler;
+  // Where the window's pixels are not 32-bit RGB, the picture is scaled into
+  // this and converted on the way.
+  SDL_Surface* conversion = nullptr;
 
   Uint64 start = 0;
   Uint64 frequency = 1;
   std::uint64_t gameTick = 0;
 
-  bool pictureLoaded = false;  // the picture texture holds a picture at all
+  bool pictureLoaded = false;  // `picture` holds a picture at all
   std::uint64_t loadedRevision = 0;
+  std::vector<std::uint32_t> picture;  // the picture as shown, 0xRRGGBB
   bool windowNeedsPresent = true;
 
   sdl::PendingInput pending;
-  std::vector<std::uint32_t> staging;
   std::optional<sdl::KeyRecorder> recorder;
   std::chrono::steady_clock::time_point startedAt;
 
@@ -86,9 +89,7 @@ struct SdlHost::Impl {
   ~Impl() {
     if (recorder) recorder->flush();
     for (auto& [id, pad] : controllers) SDL_GameControllerClose(pad);
-    if (sharp) SDL_DestroyTexture(sharp);
-    if (picture) SDL_DestroyTexture(picture);
-    if (renderer) SDL_DestroyRenderer(renderer);
+    if (conversion) SDL_FreeSurface(conversion);
     if (window) SDL_DestroyWindow(window);
     if (sdlStarted) SDL_Quit();
   }
@@ -165,12 +166,6 @@ struct SdlHost::Impl {
                            e.type == SDL_CONTROLLERBUTTONDOWN);
         break;
       case SDL_CONTROLLERAXISMOTION: stick(e.caxis.which, e.caxis.axis, e.caxis.value); break;
-      case SDL_RENDER_TARGETS_RESET: windowNeedsPresent = true; break;
-      case SDL_RENDER_DEVICE_RESET:
-        // Every texture is gone; build them again from the picture.
-        dropTextures();
-        windowNeedsPresent = true;
-        break;
       default: break;
     }
   }
@@ -265,87 +260,62 @@ struct SdlHost::Impl {
 
   // --- the picture ---
 
-  void dropTextures() {
-    if (sharp) SDL_DestroyTexture(sharp);
-    if (picture) SDL_DestroyTexture(picture);
-    sharp = nullptr;
-    picture = nullptr;
-    sharpFactor = 0;
-    pictureLoaded = false;
-  }
-
-  bool makePictureTexture() {
-    if (picture) return true;
-    picture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                kPictureWidth, kPictureHeight);
-    if (!picture) return false;
-    SDL_SetTextureScaleMode(picture, SDL_ScaleModeNearest);
-    return true;
-  }
-
   void load(const DrawingSurface& screen) {
-    if (!makePictureTexture()) return;
-    const std::vector<std::uint32_t> rgb = shownPicture(screen);
-    staging.resize(rgb.size());
-    std::transform(rgb.begin(), rgb.end(), staging.begin(),
-                   [](std::uint32_t c) { return 0xFF000000u | c; });
-    SDL_UpdateTexture(picture, nullptr, staging.data(), kPictureWidth * 4);
+    picture = shownPicture(screen);
     pictureLoaded = true;
     loadedRevision = screen.revision();
   }
 
-  // The 4:3 rectangle of the picture, centred in the output with black bars.
-  static SDL_Rect shapeIn(int width, int height) {
-    // The widest 4:3 rectangle that fits: width 4 units, height 3.
-    const long long w = std::min<long long>(width, static_cast<long long>(height) * 4 / 3);
-    const long long h = std::min<long long>(height, (w * 3 + 2) / 4);
-    SDL_Rect r;
-    r.w = static_cast<int>(w);
-    r.h = static_cast<int>(h);
-    r.x = (width - r.w) / 2;
-    r.y = (height - r.h) / 2;
-    return r;
+  static bool plainRgb(const SDL_Surface* surface) {
+    const SDL_PixelFormat* f = surface->format;
+    return f->BytesPerPixel == 4 && f->Rmask == 0xFF0000u && f->Gmask == 0x00FF00u && f->Bmask == 0x0000FFu;
   }
 
-  // Draws the picture into the renderer's output, not yet shown.
-  void draw() {
-    int width = 0;
-    int height = 0;
-    SDL_GetRendererOutputSize(renderer, &width, &height);
-    SDL_SetRenderTarget(renderer, nullptr);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    if (!pictureLoaded || width <= 0 || height <= 0) return;
-    const SDL_Rect shape = shapeIn(width, height);
-    if (shape.w <= 0 || shape.h <= 0) return;
-
-    // Each picture pixel becomes a k x k block, so that every row and column
-    // has the same size; the linear step down to the 4:3 rectangle then only
-    // softens the block edges a little instead of making rows of unequal height.
-    const int k = std::max({1, (shape.w + kPictureWidth - 1) / kPictureWidth,
-                            (shape.h + kPictureHeight - 1) / kPictureHeight});
-    if (k != sharpFactor) {
-      if (sharp) SDL_DestroyTexture(sharp);
-      sharp = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                kPictureWidth * k, kPictureHeight * k);
-      sharpFactor = sharp ? k : 0;
-      if (sharp) SDL_SetTextureScaleMode(sharp, SDL_ScaleModeLinear);
+  // Draws the picture into the window's pixels, not yet shown; null when the
+  // window has none to give.
+  SDL_Surface* draw() {
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface || surface->w <= 0 || surface->h <= 0) return nullptr;
+    const ScreenRect r = fourToThreeRect(surface->w, surface->h);
+    // The black bars around the 4:3 rectangle.
+    const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+    const SDL_Rect bars[4] = {{0, 0, surface->w, r.y},
+                              {0, r.y + r.h, surface->w, surface->h - r.y - r.h},
+                              {0, r.y, r.x, r.h},
+                              {r.x + r.w, r.y, surface->w - r.x - r.w, r.h}};
+    for (const SDL_Rect& bar : bars)
+      if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, black);
+    if (r.w <= 0 || r.h <= 0) return surface;
+    if (!pictureLoaded) {
+      const SDL_Rect all{r.x, r.y, r.w, r.h};
+      SDL_FillRect(surface, &all, black);
+      return surface;
     }
-    if (sharp && SDL_SetRenderTarget(renderer, sharp) == 0) {
-      SDL_RenderCopy(renderer, picture, nullptr, nullptr);
-      SDL_SetRenderTarget(renderer, nullptr);
-      SDL_RenderCopy(renderer, sharp, nullptr, &shape);
-    } else {
-      // No render targets: plain nearest scaling is the best there is.
-      SDL_SetRenderTarget(renderer, nullptr);
-      SDL_RenderCopy(renderer, picture, nullptr, &shape);
+    scaler.resize(r.w, r.h);
+    if (plainRgb(surface)) {
+      if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return nullptr;
+      auto* origin = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(r.y) * surface->pitch +
+                     static_cast<std::ptrdiff_t>(r.x) * 4;
+      scaler.scale(picture.data(), reinterpret_cast<std::uint32_t*>(origin),
+                   static_cast<std::size_t>(surface->pitch) / 4);
+      if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+      return surface;
     }
+    if (!conversion || conversion->w != r.w || conversion->h != r.h) {
+      if (conversion) SDL_FreeSurface(conversion);
+      conversion = SDL_CreateRGBSurfaceWithFormat(0, r.w, r.h, 32, SDL_PIXELFORMAT_RGB888);
+      if (!conversion) return nullptr;
+    }
+    scaler.scale(picture.data(), static_cast<std::uint32_t*>(conversion->pixels),
+                 static_cast<std::size_t>(conversion->pitch) / 4);
+    SDL_Rect to{r.x, r.y, r.w, r.h};
+    SDL_BlitSurface(conversion, nullptr, surface, &to);
+    return surface;
   }
 
   void show(const DrawingSurface& screen) {
     load(screen);
-    draw();
-    SDL_RenderPresent(renderer);
+    if (draw()) SDL_UpdateWindowSurface(window);
     windowNeedsPresent = false;
   }
 
@@ -372,10 +342,9 @@ std::unique_ptr<SdlHost> SdlHost::open(const WindowOptions& options, std::string
 
   impl->startedAt = options.startedAt ? *options.startedAt : std::chrono::steady_clock::now();
   if (options.record) impl->recorder.emplace(*options.record);
-  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  // SDL's software renderer draws straight into the window's own pixels, not
-  // through an OpenGL context of its own, which costs a start-up of tens of
-  // milliseconds where OpenGL itself is software (Xvfb).
+  // The window's pixels are its own (X11 shared memory), not a texture of an
+  // OpenGL context, which costs tens of milliseconds of start-up and, where
+  // OpenGL itself is software (Xvfb), a lot of CPU per picture.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Controllers are read while the window has no focus too: the game pauses on nothing.
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
@@ -398,15 +367,8 @@ std::unique_ptr<SdlHost> SdlHost::open(const WindowOptions& options, std::string
   }
   SDL_SetWindowMinimumSize(impl->window, kPictureWidth / 2, 120);
 
-  impl->renderer =
-      SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-  if (!impl->renderer) impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
-  if (!impl->renderer) {
-    error = std::string("SDL has no renderer for the window: ") + SDL_GetError();
-    return nullptr;
-  }
-  if (!impl->makePictureTexture()) {
-    error = std::string("SDL cannot create the picture texture: ") + SDL_GetError();
+  if (!SDL_GetWindowSurface(impl->window)) {
+    error = std::string("SDL cannot draw into the window: ") + SDL_GetError();
     return nullptr;
   }
 
@@ -526,15 +488,18 @@ void SdlHost::present(const Pc& pc) { impl_->show(pc.screen); }
 
 bool SdlHost::readBack(int& width, int& height, std::vector<std::uint32_t>& pixels) {
   Impl& m = *impl_;
-  // Take the window's news first: a change of size reaches the renderer as an event.
+  // Take the window's news first: a change of size reaches the window's pixels as an event.
   m.pump();
-  if (SDL_GetRendererOutputSize(m.renderer, &width, &height) != 0 || width <= 0 || height <= 0)
-    return false;
-  m.draw();
+  SDL_Surface* surface = m.draw();
+  if (!surface) return false;
+  width = surface->w;
+  height = surface->h;
   pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-  const bool ok = SDL_RenderReadPixels(m.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
-                                       width * 4) == 0;
-  SDL_RenderPresent(m.renderer);
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+  const bool ok = SDL_ConvertPixels(width, height, surface->format->format, surface->pixels, surface->pitch,
+                                    SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4) == 0;
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  SDL_UpdateWindowSurface(m.window);
   for (std::uint32_t& p : pixels) p &= 0xFFFFFFu;
   return ok;
 }
