@@ -161,6 +161,38 @@ TEST(Images, XorTwiceRestoresAndReplaceCopies) {
   EXPECT_EQ(s.readPixel(2, 40), before[40 * 320 + 2]);
 }
 
+// An image placed partly off the screen changes exactly its pixels on the
+// screen, pixel for pixel, and nothing wraps round to another row.
+TEST(Images, PlacingPartlyOffTheScreenClipsAtEveryEdge) {
+  SpriteImage img;
+  img.width = 7;
+  img.height = 5;
+  for (int i = 0; i < 35; ++i) img.pixels.push_back(static_cast<std::uint8_t>(1 + i % 15));
+  struct Case {
+    Single x, y;
+  };
+  for (const Case& c : std::vector<Case>{{-3, 10}, {316, 10}, {100, -2}, {100, 197}, {-6, -4}, {317, 198},
+                                         {-7, 10}, {320, 10}, {100, 200}, {-2.5f, 10}}) {
+    for (PlaceAction action : {PlaceAction::Replace, PlaceAction::Xor}) {
+      auto s = freshScreen();
+      s.fillBox(0, 0, 319, 199, 6);
+      s.place(c.x, c.y, img, action);
+      const long x0 = roundHalfEven(c.x), y0 = roundHalfEven(c.y);
+      for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+          const long ix = x - x0, iy = y - y0;
+          int want = 6;
+          if (ix >= 0 && ix < img.width && iy >= 0 && iy < img.height) {
+            const int v = img.at(static_cast<int>(ix), static_cast<int>(iy));
+            want = action == PlaceAction::Xor ? (6 ^ v) & 15 : v;
+          }
+          ASSERT_EQ(s.readPixel(static_cast<Single>(x), static_cast<Single>(y)), want)
+              << "image at " << c.x << "," << c.y << ", pixel " << x << "," << y;
+        }
+    }
+  }
+}
+
 TEST(Pixels, ReadOutsideTheScreenGivesMinusOne) {
   auto s = freshScreen();
   for (auto [x, y] : {std::pair<Single, Single>{-1, 0}, {0, -1}, {320, 0}, {0, 200}, {1e9f, 5}, {-0.6f, 3}})

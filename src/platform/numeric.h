@@ -17,10 +17,11 @@ inline long roundHalfEven(Single v) {
   if (std::isnan(v)) return 0;
   if (v > 1e9f) return 1000000000L;
   if (v < -1e9f) return -1000000000L;
-  Single f = std::floor(v);
-  Single d = v - f;  // exact for single precision
-  if (d > 0.5f || (d == 0.5f && std::fmod(f, 2.0f) != 0.0f)) f += 1.0f;
-  return static_cast<long>(f);
+  const Single f = std::floor(v);
+  const Single d = v - f;  // exact for single precision
+  long whole = static_cast<long>(f);  // exact: |f| <= 1e9
+  if (d > 0.5f || (d == 0.5f && (whole & 1) != 0)) ++whole;
+  return whole;
 }
 
 // The shortest decimal form of a value with at most 7 significant digits, as the

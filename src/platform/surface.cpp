@@ -266,26 +266,28 @@ SpriteImage DrawingSurface::capture(Single x1, Single y1, Single x2, Single y2) 
   img.height = static_cast<int>(yb - ya + 1);
   img.pixels.resize(static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height));
   const Page& p = pages_[static_cast<std::size_t>(drawPage_)];
-  for (int y = 0; y < img.height; ++y)
-    for (int x = 0; x < img.width; ++x)
-      img.pixels[static_cast<std::size_t>(y * img.width + x)] =
-          p[static_cast<std::size_t>((ya + y) * kWidth + xa + x)];
+  for (int y = 0; y < img.height; ++y) {
+    const auto from = p.begin() + static_cast<std::ptrdiff_t>((ya + y) * kWidth + xa);
+    std::copy(from, from + img.width, img.pixels.begin() + static_cast<std::ptrdiff_t>(y) * img.width);
+  }
   return img;
 }
 
 void DrawingSurface::place(Single x, Single y, const SpriteImage& image, PlaceAction action) {
   if (!drawing_) return;
-  long x0 = coord(x), y0 = coord(y);
+  const long x0 = coord(x), y0 = coord(y);
   Page& p = target();
-  for (int iy = 0; iy < image.height; ++iy) {
-    long py = y0 + iy;
-    if (py < 0 || py >= kHeight) continue;
-    for (int ix = 0; ix < image.width; ++ix) {
-      long px = x0 + ix;
-      if (px < 0 || px >= kWidth) continue;
-      auto& dst = p[static_cast<std::size_t>(py * kWidth + px)];
-      std::uint8_t src = image.at(ix, iy);
-      dst = action == PlaceAction::Xor ? static_cast<std::uint8_t>((dst ^ src) & 15) : src;
+  // The part of the image on the screen, in image columns and rows.
+  const long left = std::max(0L, -x0), right = std::min<long>(image.width, kWidth - x0);
+  const long top = std::max(0L, -y0), bottom = std::min<long>(image.height, kHeight - y0);
+  const long count = right - left;
+  for (long iy = top; iy < bottom && count > 0; ++iy) {
+    const std::uint8_t* src = image.pixels.data() + iy * image.width + left;
+    std::uint8_t* dst = p.data() + (y0 + iy) * kWidth + (x0 + left);
+    if (action == PlaceAction::Xor) {
+      for (long i = 0; i < count; ++i) dst[i] = static_cast<std::uint8_t>((dst[i] ^ src[i]) & 15);
+    } else {
+      std::copy(src, src + count, dst);
     }
   }
   changed();

@@ -55,6 +55,8 @@ class HeadlessHost : public Host {
   void waitTicks(Pc& pc, std::uint64_t ticks) override;
   void emptyPoll(Pc& pc, std::uint64_t count) override;
   void reached(Pc& pc, const TraceLine& line) override;
+  // Frame lines are made only for a trace that is written or kept.
+  bool wantsFrames() const override { return trace_ != nullptr || keep_; }
 
   // Pictures that could not be written, one message each.
   const std::vector<std::string>& failures() const { return failures_; }

@@ -461,6 +461,8 @@ void SdlHost::reached(Pc& /*pc*/, const TraceLine& line) {
   m.options.trace->flush();
 }
 
+bool SdlHost::wantsFrames() const { return impl_->options.trace != nullptr; }
+
 void SdlHost::busy(Pc& pc) {
   // One step of long visible work: the window takes its news and shows the
   // picture, and the steps are paced so that a player can watch the work

@@ -41,6 +41,7 @@ class SdlHost : public Host {
   void waitTicks(Pc& pc, std::uint64_t ticks) override;
   void emptyPoll(Pc& pc, std::uint64_t count) override;
   void reached(Pc& pc, const TraceLine& line) override;
+  bool wantsFrames() const override;
   void busy(Pc& pc) override;
 
   // Shows the picture now (also used by tests).
