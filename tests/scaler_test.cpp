@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -113,6 +114,60 @@ TEST(SharpScaler, PlainColoursStayExactAndNothingIsWrittenPastTheRectangle) {
       }
       for (std::size_t x = static_cast<std::size_t>(w); x < pitch; ++x) ASSERT_EQ(row[x], 0xDEADBEEFu);
     }
+  }
+}
+
+// A picture drawn again over the last one: only the rows its changes touch
+// are written, and the result is the picture scaled whole.
+TEST(SharpScaler, DrawingOnlyTheChangesGivesTheWholePicture) {
+  for (const auto& [w, h] : std::vector<std::pair<int, int>>{{960, 720}, {333, 250}, {160, 120}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    SharpScaler partial, whole;
+    partial.resize(w, h);
+    whole.resize(w, h);
+    const std::size_t pitch = static_cast<std::size_t>(w);
+    std::vector<std::uint32_t> picture(320 * 200);
+    for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF;
+    std::vector<std::uint32_t> shown(pitch * static_cast<std::size_t>(h), 0), want = shown;
+    // The first drawing writes everything.
+    auto spans = partial.scaleChanges(picture.data(), shown.data(), pitch);
+    ASSERT_EQ(spans.size(), 1u);
+    EXPECT_EQ(spans[0].first, 0);
+    EXPECT_EQ(spans[0].last, h);
+    // Nothing changed: nothing is written.
+    EXPECT_TRUE(partial.scaleChanges(picture.data(), shown.data(), pitch).empty());
+
+    struct Edit {
+      int row, column;
+    };
+    for (const std::vector<Edit>& edits : std::vector<std::vector<Edit>>{
+             {{0, 0}}, {{199, 319}}, {{57, 3}, {58, 200}, {140, 100}}, {{100, 0}, {100, 319}}}) {
+      for (const Edit& e : edits) picture[static_cast<std::size_t>(e.row * 320 + e.column)] ^= 0x808080;
+      // Every row that changed is in the spans the window is told of.
+      std::vector<std::uint32_t> before = shown;
+      spans = partial.scaleChanges(picture.data(), shown.data(), pitch);
+      whole.scale(picture.data(), want.data(), pitch);
+      ASSERT_EQ(shown, want);
+      std::vector<bool> written(static_cast<std::size_t>(h), false);
+      for (const auto& span : spans)
+        for (int y = span.first; y < span.last; ++y) written[static_cast<std::size_t>(y)] = true;
+      int writtenRows = 0;
+      for (int y = 0; y < h; ++y) {
+        const bool differs = !std::equal(before.begin() + y * w, before.begin() + (y + 1) * w, shown.begin() + y * w);
+        if (differs) {
+          EXPECT_TRUE(written[static_cast<std::size_t>(y)]) << "row " << y << " changed outside the spans";
+        }
+        writtenRows += written[static_cast<std::size_t>(y)];
+      }
+      // A few picture rows touch a few output rows each, never the whole picture.
+      EXPECT_LE(writtenRows, static_cast<int>(edits.size()) * (h / 200 + 2)) << "rows written";
+      EXPECT_GE(writtenRows, 1);
+    }
+    // After forget, everything again.
+    partial.forget();
+    spans = partial.scaleChanges(picture.data(), shown.data(), pitch);
+    ASSERT_EQ(spans.size(), 1u);
+    EXPECT_EQ(spans[0].last - spans[0].first, h);
   }
 }
 

@@ -72,32 +72,68 @@ void SharpScaler::resize(int width, int height) {
   }
   rows_ = taps(kSourceHeight, factor_, height);
   wideRows_.assign(static_cast<std::size_t>(kSourceHeight) * static_cast<std::size_t>(width), 0);
+  remembered_ = false;
+}
+
+void SharpScaler::scaleAcross(const std::uint32_t* picture, int row) {
+  const std::uint32_t* src = picture + static_cast<std::size_t>(row) * kSourceWidth;
+  std::uint32_t* dst = wideRows_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(width_);
+  for (const Span& c : columns_) {
+    if (c.weight == 0) {
+      dst = std::fill_n(dst, c.count, src[c.a]);
+    } else {
+      *dst++ = mix(src[c.a], src[c.b], c.weight);
+    }
+  }
+}
+
+void SharpScaler::writeRow(std::uint32_t* out, std::size_t pitch, int y) {
+  const std::size_t w = static_cast<std::size_t>(width_);
+  const Tap& t = rows_[static_cast<std::size_t>(y)];
+  const std::uint32_t* a = wideRows_.data() + static_cast<std::size_t>(t.a) * w;
+  std::uint32_t* dst = out + static_cast<std::size_t>(y) * pitch;
+  if (t.weight == 0) {
+    std::memcpy(dst, a, w * sizeof(std::uint32_t));
+  } else {
+    const std::uint32_t* b = wideRows_.data() + static_cast<std::size_t>(t.b) * w;
+    for (std::size_t x = 0; x < w; ++x) dst[x] = mix(a[x], b[x], t.weight);
+  }
 }
 
 void SharpScaler::scale(const std::uint32_t* picture, std::uint32_t* out, std::size_t pitch) {
-  const std::size_t w = static_cast<std::size_t>(width_);
+  for (int r = 0; r < kSourceHeight; ++r) scaleAcross(picture, r);
+  for (int y = 0; y < height_; ++y) writeRow(out, pitch, y);
+  last_.assign(picture, picture + static_cast<std::size_t>(kSourceWidth) * kSourceHeight);
+  remembered_ = true;
+}
+
+std::vector<SharpScaler::RowSpan> SharpScaler::scaleChanges(const std::uint32_t* picture, std::uint32_t* out,
+                                                            std::size_t pitch) {
+  if (!remembered_) {
+    scale(picture, out, pitch);
+    return {{0, height_}};
+  }
+  bool changed[kSourceHeight];
   for (int r = 0; r < kSourceHeight; ++r) {
-    const std::uint32_t* src = picture + static_cast<std::size_t>(r) * kSourceWidth;
-    std::uint32_t* dst = wideRows_.data() + static_cast<std::size_t>(r) * w;
-    for (const Span& c : columns_) {
-      if (c.weight == 0) {
-        dst = std::fill_n(dst, c.count, src[c.a]);
-      } else {
-        *dst++ = mix(src[c.a], src[c.b], c.weight);
-      }
+    const std::size_t at = static_cast<std::size_t>(r) * kSourceWidth;
+    changed[r] = std::memcmp(picture + at, last_.data() + at, kSourceWidth * sizeof(std::uint32_t)) != 0;
+    if (changed[r]) {
+      scaleAcross(picture, r);
+      std::memcpy(last_.data() + at, picture + at, kSourceWidth * sizeof(std::uint32_t));
     }
   }
+  std::vector<RowSpan> spans;
   for (int y = 0; y < height_; ++y) {
     const Tap& t = rows_[static_cast<std::size_t>(y)];
-    const std::uint32_t* a = wideRows_.data() + static_cast<std::size_t>(t.a) * w;
-    std::uint32_t* dst = out + static_cast<std::size_t>(y) * pitch;
-    if (t.weight == 0) {
-      std::memcpy(dst, a, w * sizeof(std::uint32_t));
+    if (!changed[t.a] && !changed[t.b]) continue;
+    writeRow(out, pitch, y);
+    if (!spans.empty() && spans.back().last == y) {
+      spans.back().last = y + 1;
     } else {
-      const std::uint32_t* b = wideRows_.data() + static_cast<std::size_t>(t.b) * w;
-      for (std::size_t x = 0; x < w; ++x) dst[x] = mix(a[x], b[x], t.weight);
+      spans.push_back({y, y + 1});
     }
   }
+  return spans;
 }
 
 }  // namespace tamrik

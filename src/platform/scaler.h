@@ -36,6 +36,18 @@ class SharpScaler {
   // `out`, `pitch` values from one row to the next.
   void scale(const std::uint32_t* picture, std::uint32_t* out, std::size_t pitch);
 
+  // Output rows [first, last).
+  struct RowSpan {
+    int first = 0, last = 0;
+  };
+  // As scale, for an `out` that holds the picture this scaler scaled last:
+  // writes only the output rows that the picture rows changed since then
+  // touch, and returns them. A play frame changes a few rows around the figure.
+  std::vector<RowSpan> scaleChanges(const std::uint32_t* picture, std::uint32_t* out, std::size_t pitch);
+  // `out` no longer holds the last picture (a new window surface): the next
+  // scaleChanges writes everything.
+  void forget() { remembered_ = false; }
+
  private:
   // One output pixel along an axis: source pixels a and b, b weighing
   // `weight` / 256 (0 where the output falls inside one block).
@@ -54,7 +66,12 @@ class SharpScaler {
   int width_ = 0, height_ = 0, factor_ = 0;
   std::vector<Span> columns_;
   std::vector<Tap> rows_;
+  void scaleAcross(const std::uint32_t* picture, int row);
+  void writeRow(std::uint32_t* out, std::size_t pitch, int y);
+
   std::vector<std::uint32_t> wideRows_;  // each picture row scaled across
+  std::vector<std::uint32_t> last_;      // the picture scaled last
+  bool remembered_ = false;
 };
 
 }  // namespace tamrik

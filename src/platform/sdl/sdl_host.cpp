@@ -60,6 +60,10 @@ struct SdlHost::Impl {
   // Where the window's pixels are not 32-bit RGB, the picture is scaled into
   // this and converted on the way.
   SDL_Surface* conversion = nullptr;
+  // The window pixels the picture was last drawn into, whole.
+  SDL_Surface* drawnSurface = nullptr;
+  int drawnWidth = 0, drawnHeight = 0;
+  std::vector<SDL_Rect> changedRects;
 
   Uint64 start = 0;
   Uint64 frequency = 1;
@@ -271,57 +275,82 @@ struct SdlHost::Impl {
     return f->BytesPerPixel == 4 && f->Rmask == 0xFF0000u && f->Gmask == 0x00FF00u && f->Bmask == 0x0000FFu;
   }
 
-  // Draws the picture into the window's pixels, not yet shown; null when the
-  // window has none to give.
-  SDL_Surface* draw() {
+  // Draws the picture into the window's pixels, not yet shown, and returns
+  // the rectangles it changed; null when the window has no pixels to give.
+  // Unless `whole` is asked for, only the rows of the picture that changed
+  // since it was last drawn are drawn again: the window keeps the rest.
+  SDL_Surface* draw(bool whole, std::vector<SDL_Rect>& changed) {
+    changed.clear();
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (!surface || surface->w <= 0 || surface->h <= 0) return nullptr;
+    if (surface != drawnSurface || surface->w != drawnWidth || surface->h != drawnHeight) whole = true;
+    drawnSurface = nullptr;  // until this drawing is done
     const ScreenRect r = fourToThreeRect(surface->w, surface->h);
-    // The black bars around the 4:3 rectangle.
     const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
-    const SDL_Rect bars[4] = {{0, 0, surface->w, r.y},
-                              {0, r.y + r.h, surface->w, surface->h - r.y - r.h},
-                              {0, r.y, r.x, r.h},
-                              {r.x + r.w, r.y, surface->w - r.x - r.w, r.h}};
-    for (const SDL_Rect& bar : bars)
-      if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, black);
+    if (whole) {
+      // The black bars around the 4:3 rectangle.
+      const SDL_Rect bars[4] = {{0, 0, surface->w, r.y},
+                                {0, r.y + r.h, surface->w, surface->h - r.y - r.h},
+                                {0, r.y, r.x, r.h},
+                                {r.x + r.w, r.y, surface->w - r.x - r.w, r.h}};
+      for (const SDL_Rect& bar : bars)
+        if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, black);
+      changed.push_back({0, 0, surface->w, surface->h});
+      scaler.forget();
+    }
     if (r.w <= 0 || r.h <= 0) return surface;
+    const SDL_Rect all{r.x, r.y, r.w, r.h};
     if (!pictureLoaded) {
-      const SDL_Rect all{r.x, r.y, r.w, r.h};
       SDL_FillRect(surface, &all, black);
+      scaler.forget();
+      if (!whole) changed.push_back(all);
       return surface;
     }
     scaler.resize(r.w, r.h);
-    if (plainRgb(surface)) {
+    std::vector<SharpScaler::RowSpan> spans;
+    const bool direct = plainRgb(surface);
+    if (direct) {
       if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return nullptr;
       auto* origin = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(r.y) * surface->pitch +
                      static_cast<std::ptrdiff_t>(r.x) * 4;
-      scaler.scale(picture.data(), reinterpret_cast<std::uint32_t*>(origin),
-                   static_cast<std::size_t>(surface->pitch) / 4);
+      spans = scaler.scaleChanges(picture.data(), reinterpret_cast<std::uint32_t*>(origin),
+                                  static_cast<std::size_t>(surface->pitch) / 4);
       if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-      return surface;
+    } else {
+      if (!conversion || conversion->w != r.w || conversion->h != r.h) {
+        if (conversion) SDL_FreeSurface(conversion);
+        conversion = SDL_CreateRGBSurfaceWithFormat(0, r.w, r.h, 32, SDL_PIXELFORMAT_RGB888);
+        scaler.forget();
+        if (!conversion) return nullptr;
+      }
+      spans = scaler.scaleChanges(picture.data(), static_cast<std::uint32_t*>(conversion->pixels),
+                                  static_cast<std::size_t>(conversion->pitch) / 4);
     }
-    if (!conversion || conversion->w != r.w || conversion->h != r.h) {
-      if (conversion) SDL_FreeSurface(conversion);
-      conversion = SDL_CreateRGBSurfaceWithFormat(0, r.w, r.h, 32, SDL_PIXELFORMAT_RGB888);
-      if (!conversion) return nullptr;
+    for (const SharpScaler::RowSpan& span : spans) {
+      SDL_Rect band{r.x, r.y + span.first, r.w, span.last - span.first};
+      if (!direct) {
+        SDL_Rect from{0, span.first, r.w, band.h};
+        SDL_BlitSurface(conversion, &from, surface, &band);
+      }
+      if (!whole) changed.push_back(band);
     }
-    scaler.scale(picture.data(), static_cast<std::uint32_t*>(conversion->pixels),
-                 static_cast<std::size_t>(conversion->pitch) / 4);
-    SDL_Rect to{r.x, r.y, r.w, r.h};
-    SDL_BlitSurface(conversion, nullptr, surface, &to);
+    drawnSurface = surface;
+    drawnWidth = surface->w;
+    drawnHeight = surface->h;
     return surface;
   }
 
-  void show(const DrawingSurface& screen) {
+  void show(const DrawingSurface& screen, bool whole) {
     load(screen);
-    if (draw()) SDL_UpdateWindowSurface(window);
+    std::vector<SDL_Rect>& changed = changedRects;
+    if (draw(whole, changed) && !changed.empty())
+      SDL_UpdateWindowSurfaceRects(window, changed.data(), static_cast<int>(changed.size()));
     windowNeedsPresent = false;
   }
 
   // Shows the picture if it changed since it was last shown or the window asks for it.
   void showIfNeeded(const DrawingSurface& screen) {
-    if (windowNeedsPresent || !pictureLoaded || screen.revision() != loadedRevision) show(screen);
+    if (windowNeedsPresent || !pictureLoaded || screen.revision() != loadedRevision) show(screen, windowNeedsPresent);
   }
 
   // Hands the collected key events to the game, stamped with `tick`; true
@@ -342,10 +371,6 @@ std::unique_ptr<SdlHost> SdlHost::open(const WindowOptions& options, std::string
 
   impl->startedAt = options.startedAt ? *options.startedAt : std::chrono::steady_clock::now();
   if (options.record) impl->recorder.emplace(*options.record);
-  // The window's pixels are its own (X11 shared memory), not a texture of an
-  // OpenGL context, which costs tens of milliseconds of start-up and, where
-  // OpenGL itself is software (Xvfb), a lot of CPU per picture.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Controllers are read while the window has no focus too: the game pauses on nothing.
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -353,6 +378,13 @@ std::unique_ptr<SdlHost> SdlHost::open(const WindowOptions& options, std::string
     return nullptr;
   }
   impl->sdlStarted = true;
+  // Under X11 the window's pixels are its own (shared memory), not a texture
+  // of an OpenGL context, which costs tens of milliseconds of start-up and,
+  // where OpenGL itself is software (Xvfb), a lot of CPU per picture. Other
+  // video drivers (Wayland, the console) have no pixels of their own and
+  // keep SDL's texture.
+  if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::string(driver) == "x11")
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Without controllers the game plays on: the keyboard is enough.
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
 
@@ -398,7 +430,7 @@ void SdlHost::waitTicks(Pc& pc, std::uint64_t ticks) {
   m.pump();
   m.takeScreenshots(pc.screen);
   for (;;) {
-    if (m.windowNeedsPresent) m.show(pc.screen);
+    if (m.windowNeedsPresent) m.show(pc.screen, true);
     const std::uint32_t ms = m.msUntil(target);
     if (ms == 0) break;
     // Sleep through the bulk of the wait in SDL's event wait, then finish in
@@ -438,7 +470,7 @@ void SdlHost::emptyPoll(Pc& pc, std::uint64_t count) {
     const std::uint32_t ms = m.msUntil(m.wallTick() + 1);
     m.waitForEvent(std::max<std::uint32_t>(ms, 1));
   }
-  if (m.windowNeedsPresent) m.show(pc.screen);
+  if (m.windowNeedsPresent) m.show(pc.screen, true);
   m.takeScreenshots(pc.screen);
   if (m.pending.empty()) return;
   const std::uint64_t stamp = std::max(m.gameTick + 1, m.wallTick());
@@ -486,13 +518,14 @@ void SdlHost::busy(Pc& pc) {
 
 int SdlHost::controllersOpen() const { return static_cast<int>(impl_->controllers.size()); }
 
-void SdlHost::present(const Pc& pc) { impl_->show(pc.screen); }
+void SdlHost::present(const Pc& pc) { impl_->show(pc.screen, true); }
 
 bool SdlHost::readBack(int& width, int& height, std::vector<std::uint32_t>& pixels) {
   Impl& m = *impl_;
   // Take the window's news first: a change of size reaches the window's pixels as an event.
   m.pump();
-  SDL_Surface* surface = m.draw();
+  std::vector<SDL_Rect> changed;
+  SDL_Surface* surface = m.draw(true, changed);
   if (!surface) return false;
   width = surface->w;
   height = surface->h;
