@@ -55,7 +55,7 @@ struct SdlHost::Impl {
   bool sdlStarted = false;
   SDL_Window* window = nullptr;
   // The picture is scaled here, straight into the window's own pixels: no
-  // renderer, no OpenGL, one pass over the picture's rectangle per picture.
+  // renderer, no OpenGL; only the rows of the picture that changed are drawn again.
   SharpScaler scaler;
   // Where the window's pixels are not 32-bit RGB, the picture is scaled into
   // this and converted on the way.
