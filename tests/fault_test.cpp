@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Faults from outside the game: a full disk and a process killed in the
-// middle of a save must never cost a slot its game; without a display the
-// program says so and ends.
+// Faults from outside the game: a full disk, a read-only save directory and
+// a process killed in the middle of a save must never cost a slot its game;
+// without a display the program says so and ends.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -141,6 +142,57 @@ TEST_F(SaveFaults, KilledDuringASaveTheSlotHoldsAWholeGame) {
   ASSERT_TRUE(store.write(2, games[1], error)) << error;
   EXPECT_EQ(slurp(slot(2)), games[1]);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+// Runs `command` with `dir` mounted read-only over itself, in a mount
+// namespace of its own (a user namespace too, for users other than root), so
+// that not even root may write there. False where the system allows neither.
+bool readOnlyShell(const fs::path& dir, const std::string& command, int& status) {
+  const std::string unshare = ::geteuid() == 0 ? "unshare --mount" : "unshare --user --map-root-user --mount";
+  const std::string d = "'" + dir.string() + "'";
+  const std::string mount = "mount --bind " + d + " " + d + " && mount -o remount,ro,bind " + d + " " + d;
+  // The probe: the mount works and a write there fails.
+  const std::string probe = unshare + " sh -c \"" + mount + " && ! touch " + d + "/probe\" >/dev/null 2>&1";
+  if (std::system(probe.c_str()) != 0) return false;
+  status = std::system((unshare + " sh -c \"" + mount + " && " + command + "\"").c_str());
+  return true;
+}
+
+// A save directory mounted read-only: the save fails with one line that says
+// why, play goes on, and the slot files are the old games, whole.
+TEST_F(SaveFaults, AReadOnlySaveDirectoryLeavesEverySlotAsItWas) {
+  const std::string games[2] = {gameText(100), gameText(200)};
+  std::ofstream(slot(1), std::ios::binary) << games[0];
+  std::ofstream(slot(2), std::ios::binary) << games[1];
+  const fs::path out = dir.string() + "-out";
+  fs::create_directories(out);
+  // A new game, K+L, slot 1, a walk, Esc, "j", and "4" in the menu.
+  std::ofstream(out / "keys.txt") << "5 tap space\n40 tap 1\n60 down k\n60 down l\n62 up k\n62 up l\n70 tap 1\n"
+                                     "90 down right\n110 up right\n130 tap esc\n135 tap j\n150 tap 4\n";
+  const std::string run = std::string("'") + TAMRIK_EXE + "' --headless --script '" + (out / "keys.txt").string() +
+                          "' --save-dir '" + dir.string() + "' --trace '" + (out / "trace.jsonl").string() +
+                          "' 2>'" + (out / "err.txt").string() + "'";
+  int status = 0;
+  if (!readOnlyShell(dir, run, status)) {
+    fs::remove_all(out);
+    GTEST_SKIP() << "no read-only mount here (unshare and mount not allowed)";
+  }
+  const std::string err = slurp(out / "err.txt"), trace = slurp(out / "trace.jsonl");
+  fs::remove_all(out);
+  ASSERT_TRUE(WIFEXITED(status)) << err;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+  EXPECT_NE(err.find("cannot save the game in slot 1"), std::string::npos) << err;
+  EXPECT_NE(err.find(std::strerror(EROFS)), std::string::npos) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_EQ(trace.find("\"saved\""), std::string::npos);
+  EXPECT_NE(trace.find("\"question\""), std::string::npos) << "play did not go on after the failed save";
+  for (int n : {1, 2}) {
+    const std::string text = slurp(slot(n));
+    EXPECT_EQ(text, games[n - 1]) << "slot " << n;
+    std::string error;
+    EXPECT_TRUE(readSaveFile(text, error).has_value()) << "slot " << n << ": " << error;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
 }
 
 // Without any display the window cannot open: exit status 2 and one line

@@ -288,12 +288,17 @@ TEST(WindowScreenshots, F12WritesThePictureAsShown) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   std::ofstream(dir / "a-file") << "not a directory";
+  fs::create_directories(dir / "blocked");
+  std::ofstream(dir / "blocked" / "screenshots") << "not a directory";
   struct Case {
     const char* what;
     fs::path saveDir;
     int shots;
+    bool fails;
   };
-  const Case cases[] = {{"a save directory", dir / "saves", 2}, {"a save directory that is a file", dir / "a-file", 1}};
+  const Case cases[] = {{"a save directory", dir / "saves", 2, false},
+                        {"a save directory that is a file", dir / "a-file", 1, true},
+                        {"a screenshot folder that cannot be made", dir / "blocked", 2, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::ostringstream messages;
@@ -322,8 +327,9 @@ TEST(WindowScreenshots, F12WritesThePictureAsShown) {
       for (std::string l; std::getline(is, l);) lines.push_back(l);
     }
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(c.shots)) << messages.str();
-    if (c.saveDir.filename() == "a-file") {
-      EXPECT_NE(lines[0].find("no screenshot"), std::string::npos) << lines[0];
+    if (c.fails) {
+      // One line for each, and the game plays on.
+      for (const auto& l : lines) EXPECT_NE(l.find("tamrik: no screenshot: "), std::string::npos) << l;
       continue;
     }
     const std::regex named(R"(tamrik: screenshot (.*/screenshots/tamrik-\d{4}-\d\d-\d\d-\d{6}(-2)?\.png))");

@@ -15,6 +15,12 @@ bool pushKey(int sdlScancode, bool down) {
   return SDL_PushEvent(&e) == 1;
 }
 
+bool pushWindowClosed() {
+  SDL_Event e{};
+  e.type = SDL_QUIT;
+  return SDL_PushEvent(&e) == 1;
+}
+
 int padButtonNamed(const std::string& name) {
   return static_cast<int>(SDL_GameControllerGetButtonFromString(name.c_str()));
 }

@@ -11,6 +11,10 @@ namespace tamrik::sdl {
 // A key event of the SDL scancode `sdlScancode` (see sdlScancodeNamed).
 bool pushKey(int sdlScancode, bool down);
 
+// The window closed by the player, as SDL reports it (SDL_QUIT). Safe to
+// call from any thread.
+bool pushWindowClosed();
+
 // The SDL_GameControllerButton of one of SDL's button names ("a", "dpleft",
 // "start", ...), or -1.
 int padButtonNamed(const std::string& name);
