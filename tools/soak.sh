@@ -4,8 +4,8 @@
 # closing screen and final score, then seeded random keys (menu, help, new
 # game, play, the question, pause, save and load in all three slots, game over).
 # The run must end at the tick limit with status 0, without a single sanitizer
-# report, and with its memory at the end within 10 % of its memory once the
-# first tenth of the run is over.
+# report, and with its memory at the end within 10 % of its memory after the
+# first minute (after the first tenth, for a run shorter than ten minutes).
 #   tools/soak.sh [TICKS] [SEED] [PROGRAM]
 # TICKS defaults to 1000000, SEED to 1, PROGRAM to build-sanitize/tamrik when
 # it exists (cmake --preset sanitize), else build/tamrik.
@@ -45,6 +45,14 @@ awk -v seed="$seed" -v ticks="$ticks" -v start="$start" 'BEGIN {
   }
 }' >> "$work/keys.txt"
 echo "soak: $program, $ticks ticks, seed $seed, $(wc -l < "$work/keys.txt") key events"
+# AddressSanitizer holds freed memory back (its quarantine, 256 MB) and gives
+# it out again at random, so that the process's memory swings by a hundred MB;
+# a small quarantine keeps the memory figure the program's own.
+sanitized=no
+if nm -C "$program" 2> /dev/null | grep -q __asan_init; then
+  sanitized=yes
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=8"
+fi
 status=0
 /usr/bin/time -f "soak: %e s, peak memory %M KB" "$program" --headless --script "$work/keys.txt" \
   --max-ticks "$ticks" --save-dir "$work/saves" --trace "$work/trace.jsonl" 2> "$work/err" &
@@ -58,6 +66,7 @@ while kill -0 "$runner" 2> /dev/null; do
   sleep 0.2
 done
 wait "$runner" || status=$?
+[ -n "${SOAK_RSS:-}" ] && cp "$work/rss" "$SOAK_RSS"
 grep -v "^tamrik: cannot load slot" "$work/err" | tail -n 20 || true
 if [ "$status" != 0 ] || grep -q -e 'Sanitizer' -e 'runtime error' "$work/err"; then
   echo "soak: FAILED (status $status)" >&2
@@ -65,12 +74,13 @@ if [ "$status" != 0 ] || grep -q -e 'Sanitizer' -e 'runtime error' "$work/err"; 
 fi
 samples=$(wc -l < "$work/rss")
 if [ "$samples" -ge 10 ]; then
-  early=$(sed -n "$((samples / 10))p" "$work/rss")
+  # Samples come every 0.2 s: the 300th is the one after a minute.
+  at=$((samples / 10))
+  [ "$at" -gt 300 ] && at=300
+  early=$(sed -n "${at}p" "$work/rss")
   late=$(tail -n 1 "$work/rss")
-  echo "soak: memory $early KB after a tenth of the run, $late KB at the end"
-  # AddressSanitizer holds freed memory back for a while (its quarantine), so
-  # under it the figure grows by design; the memory check is for plain builds.
-  if [ "$late" -gt $((early + early / 10)) ] && ! nm -C "$program" 2> /dev/null | grep -q __asan_init; then
+  echo "soak: memory $early KB after $((at / 5)).$((at % 5 * 2)) s, $late KB at the end (sanitizers: $sanitized)"
+  if [ "$late" -gt $((early + early / 10)) ]; then
     echo "soak: FAILED: memory grew by more than 10 %" >&2
     exit 1
   fi
