@@ -58,17 +58,24 @@ void BM_PlayFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayFrame)->Unit(benchmark::kMillisecond);
 
+// The built-in world with room (1, 1) loaded on the headless back-end.
+struct FirstRoom {
+  FirstRoom() : host({}, 1000), pc(host), game(pc) {
+    game.state.screenMode = 7;
+    pc.screen.setMode(7);
+    initWorld(game);
+    loadRoom(game, 1, 1);
+  }
+  HeadlessHost host;
+  Pc pc;
+  Game game;
+};
+
 void BM_DrawRoom(benchmark::State& state) {
-  HeadlessHost host({}, 1000);
-  Pc pc(host);
-  Game game(pc);
-  game.state.screenMode = 7;
-  pc.screen.setMode(7);
-  initWorld(game);
-  loadRoom(game, 1, 1);
+  FirstRoom room;
   for (auto _ : state) {
-    drawRoom(game);
-    benchmark::DoNotOptimize(pc.screen.revision());
+    drawRoom(room.game);
+    benchmark::DoNotOptimize(room.pc.screen.revision());
   }
 }
 BENCHMARK(BM_DrawRoom)->Unit(benchmark::kMicrosecond);
@@ -96,15 +103,9 @@ BENCHMARK(BM_ClosingDissolve)->Unit(benchmark::kMillisecond);
 // The picture scaled to the window, as each changed picture is: the default
 // window (960 x 720) and full screen on a 1920 x 1080 desktop (1440 x 1080).
 void BM_ScalePicture(benchmark::State& state) {
-  HeadlessHost host({}, 1000);
-  Pc pc(host);
-  Game game(pc);
-  game.state.screenMode = 7;
-  pc.screen.setMode(7);
-  initWorld(game);
-  loadRoom(game, 1, 1);
-  drawRoom(game);
-  const std::vector<std::uint32_t> picture = shownPicture(pc.screen);
+  FirstRoom room;
+  drawRoom(room.game);
+  const std::vector<std::uint32_t> picture = shownPicture(room.pc.screen);
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   SharpScaler scaler;
   scaler.resize(w, h);

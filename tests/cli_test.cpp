@@ -9,11 +9,13 @@
 
 #include "platform/picture.h"
 #include "platform/png_file.h"
+#include "test_support.h"
 
 namespace tamrik {
 namespace {
 
 namespace fs = std::filesystem;
+using test::slurp;
 
 struct Result {
   int status;
@@ -36,12 +38,6 @@ class Cli : public ::testing::Test {
     return (dir_ / name).string();
   }
   std::string path(const std::string& name) { return (dir_ / name).string(); }
-  static std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
   Result run(const std::string& args) {
     std::string cmd = std::string("'") + TAMRIK_EXE + "' " + args + " >'" + path("out") + "' 2>'" +
                       path("err") + "' </dev/null";

@@ -21,33 +21,16 @@
 
 #include "save/save.h"
 #include "world/world_text.h"
+#include "test_support.h"
 
 namespace tamrik {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using test::slurp;
 
 // A whole game in the slot file format; `score` tells two games apart.
-std::string gameText(Single score) {
-  SavedGame g;
-  g.roomX = 2;
-  g.roomY = 4;
-  g.playerX = 120;
-  g.playerY = 60;
-  g.score = score;
-  g.lives = 3;
-  g.energy = 41;
-  for (const auto& room : builtInWorld().rooms)
-    for (const auto& row : room) g.rows.push_back(row);
-  return writeSaveFile(g);
-}
+std::string gameText(Single score) { return writeSaveFile(test::savedGame(score)); }
 
 class SaveFaults : public ::testing::Test {
  protected:

@@ -13,11 +13,13 @@
 #include "platform/headless/script.h"
 #include "save/save.h"
 #include "world/world_text.h"
+#include "test_support.h"
 
 namespace tamrik {
 namespace {
 
 namespace fs = std::filesystem;
+using test::slurp;
 
 struct Outcome {
   bool accepted;
@@ -48,13 +50,6 @@ struct Reader {
 };
 
 const Reader kReaders[] = {{"world", readAsWorld}, {"save", readAsSave}, {"script", readAsScript}};
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 std::vector<fs::path> filesIn(const fs::path& dir) {
   std::vector<fs::path> out;

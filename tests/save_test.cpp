@@ -14,15 +14,9 @@ namespace tamrik {
 namespace {
 
 namespace fs = std::filesystem;
+using test::slurp;
 using test::PlayRun;
 using test::TestWorld;
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 class SaveDir : public ::testing::Test {
  protected:

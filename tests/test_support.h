@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -14,10 +17,34 @@
 #include "platform/headless/script.h"
 #include "platform/pc.h"
 #include "play/session.h"
+#include "save/save.h"
 #include "world/world.h"
 #include "shell/game.h"
 
 namespace tamrik::test {
+
+// The whole of a file, or "" when it cannot be read.
+inline std::string slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// A whole saved game of the built-in world; `score` tells two games apart.
+inline SavedGame savedGame(Single score) {
+  SavedGame g;
+  g.roomX = 2;
+  g.roomY = 4;
+  g.playerX = 120;
+  g.playerY = 60;
+  g.score = score;
+  g.lives = 3;
+  g.energy = 41;
+  for (const auto& room : builtInWorld().rooms)
+    for (const auto& row : room) g.rows.push_back(row);
+  return g;
+}
 
 inline std::vector<ScriptEvent> script(const std::string& text) {
   auto parsed = parseScript(text);

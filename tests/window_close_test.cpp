@@ -25,28 +25,16 @@
 #include "save/save.h"
 #include "shell/game.h"
 #include "world/world.h"
+#include "test_support.h"
+#include "window_support.h"
 
 namespace tamrik {
 namespace {
 
 namespace fs = std::filesystem;
+using test::slurp;
 using Clock = std::chrono::steady_clock;
 
-std::unique_ptr<SdlHost> openWindow() {
-  WindowOptions o;
-  o.scale = 1;
-  std::string why;
-  auto host = SdlHost::open(o, why);
-  if (!host && std::getenv("TAMRIK_REQUIRE_DISPLAY")) ADD_FAILURE() << "no window: " << why;
-  return host;
-}
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 // Closes the window `after` the work began, from another thread, as the
 // player's click reaches SDL while the game is busy.
@@ -105,7 +93,7 @@ int litPixels(const DrawingSurface& s) {
 }
 
 TEST(WindowClosed, DuringTheClosingDissolve) {
-  auto host = openWindow();
+  auto host = test::openTestWindow();
   if (!host) GTEST_SKIP() << "no display";
   WindowGame g(*host);
   const int before = litPixels(g.pc.screen);
@@ -118,7 +106,7 @@ TEST(WindowClosed, DuringTheClosingDissolve) {
 }
 
 TEST(WindowClosed, DuringTheGameOverMelt) {
-  auto host = openWindow();
+  auto host = test::openTestWindow();
   if (!host) GTEST_SKIP() << "no display";
   WindowGame g(*host);
   // The melt is 101 waits of a tick, about 5.5 s.
@@ -126,7 +114,7 @@ TEST(WindowClosed, DuringTheGameOverMelt) {
 }
 
 TEST(WindowClosed, OnASaveScreenEverySlotStaysAsItWas) {
-  auto host = openWindow();
+  auto host = test::openTestWindow();
   if (!host) GTEST_SKIP() << "no display";
   const fs::path dir = fs::temp_directory_path() / ("tamrik-close-save-" + std::to_string(::getpid()));
   fs::remove_all(dir);
@@ -134,17 +122,7 @@ TEST(WindowClosed, OnASaveScreenEverySlotStaysAsItWas) {
   DirectorySaveStore store(dir.string());
   WindowGame g(*host);
   g.game.saves = &store;
-  SavedGame old;
-  old.roomX = 3;
-  old.roomY = 2;
-  old.playerX = 40;
-  old.playerY = 50;
-  old.score = 1234;
-  old.lives = 2;
-  old.energy = 30;
-  for (const auto& room : builtInWorld().rooms)
-    for (const auto& row : room) old.rows.push_back(row);
-  const std::string oldBytes = writeSaveFile(old);
+  const std::string oldBytes = writeSaveFile(test::savedGame(1234));
   std::string error;
   ASSERT_TRUE(store.write(1, oldBytes, error)) << error;
   // The screen waits for a slot key for as long as it takes.

@@ -26,6 +26,7 @@
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/sdl_inject.h"
 #include "platform/sdl/sdl_keymap.h"
+#include "window_support.h"
 
 namespace tamrik {
 namespace {
@@ -227,17 +228,9 @@ TEST(WindowControllers, ButtonsAndTheStickStandForKeys) {
   EXPECT_EQ(kb.keyHeld(scan::kSpace), 0);
 }
 
-// Opens a window, or skips the test where there is no display to open it on.
-std::unique_ptr<SdlHost> openWindow(WindowOptions o = {}) {
-  o.scale = 1;
-  std::string why;
-  auto host = SdlHost::open(o, why);
-  if (!host && std::getenv("TAMRIK_REQUIRE_DISPLAY")) ADD_FAILURE() << "no window: " << why;
-  return host;
-}
 
 TEST(WindowControllers, AVirtualControllerPlaysAndLetsGoWhenPulledOut) {
-  auto host = openWindow();
+  auto host = test::openTestWindow();
   if (!host) GTEST_SKIP() << "no display";
   Pc pc(*host);
   pc.installKeyHandler();
@@ -305,7 +298,7 @@ TEST(WindowScreenshots, F12WritesThePictureAsShown) {
     WindowOptions o;
     o.saveDir = c.saveDir.string();
     o.messages = &messages;
-    auto host = openWindow(o);
+    auto host = test::openTestWindow(o);
     if (!host) GTEST_SKIP() << "no display";
     Pc pc(*host);
     pc.installKeyHandler();
