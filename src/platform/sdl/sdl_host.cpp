@@ -371,6 +371,10 @@ std::unique_ptr<SdlHost> SdlHost::open(const WindowOptions& options, std::string
 
   impl->startedAt = options.startedAt ? *options.startedAt : std::chrono::steady_clock::now();
   if (options.record) impl->recorder.emplace(*options.record);
+  // Where SDL shows the window's pixels through a renderer of its own
+  // (Wayland), it must not wait for the display: 18.2 frames a second do not
+  // divide 60 Hz.
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   // Controllers are read while the window has no focus too: the game pauses on nothing.
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
