@@ -106,8 +106,9 @@ TEST_F(Cli, HeadlessRunWritesTraceAndPictures) {
     std::uint32_t rgb;
   };
   for (const Shot& s : std::vector<Shot>{{"start.png", 0, 0, 0x000000},     // before anything is drawn
-                                         {"page1.png", 8, 8, 0x000000},     // help page, no frame
-                                         {"page1.png", 9, 9, 0xFFFF55},     // "T" of the heading
+                                         {"page1.png", 0, 0, 0x000000},     // help page, no frame
+                                         {"page1.png", 8, 8, 0xFFFF55},     // top bar of the heading's "T"
+                                         {"page1.png", 14, 8, 0x000000},    // beside it
                                          {"menu2.png", 0, 0, 0xAA5500},     // brown outer frame
                                          {"menu2.png", 1, 1, 0xFFFF55},     // yellow second frame
                                          {"final.png", 2, 2, 0xFFFFFF}}) {  // white third frame

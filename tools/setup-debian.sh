@@ -7,6 +7,6 @@ export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -q
 $SUDO apt-get install -y -q --no-install-recommends \
   build-essential cmake pkg-config gzip \
-  libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev console-data \
-  xvfb xauth time procps xdotool \
+  libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev vgabios \
+  xvfb xauth time procps xdotool openbox x11-apps \
   clang libclang-rt-14-dev
