@@ -20,7 +20,7 @@ namespace {
 class OneSlot : public tamrik::SaveStore {
  public:
   explicit OneSlot(std::string_view bytes) : bytes_(bytes) {}
-  std::optional<std::string> read(int, std::string&) override { return bytes_; }
+  std::optional<std::string> read(int, std::string&, bool&) override { return bytes_; }
   bool write(int, std::string_view bytes, std::string&) override {
     bytes_ = std::string(bytes);
     return true;

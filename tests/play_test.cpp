@@ -138,6 +138,21 @@ TEST(Probes, RoundingOfTheWholeExpression) {
   }
 }
 
+TEST(Tiles, UnknownCodesAreOpen) {
+  // Characters beyond the classes' codes 0 to 100 neither stop, hold nor harm the figure.
+  for (char c : {'e', 'z', '~'}) {
+    PlayRun run(TestWorld().room(1, 1, room({{17, 6, c}})), "1 down right\n", 20);
+    run.play(38, kY);
+    auto f = run.frames();
+    ASSERT_GE(f.size(), 10u);
+    EXPECT_GT(num(f.back(), "playerX"), 56) << c;
+    EXPECT_EQ(num(f.back(), "energy"), 50) << c;
+  }
+  PlayRun fall(TestWorld().room(1, 1, room({{18, 11, 'z'}})), "", 4);
+  fall.play(kX, kY);
+  EXPECT_EQ(num(fall.frames().back(), "roomY"), 2);  // fell through into the room below
+}
+
 TEST(Tiles, ItemsGivePointsAndMore) {
   struct Case {
     char item;
@@ -256,6 +271,30 @@ TEST(Rooms, WalkingOffTheRightEdgeEntersTheNextRoom) {
   // The coin taken on the way out stays taken: the room was stored when left.
   EXPECT_EQ(run.game.world.store.row(1, 1, 17)[28], '.');
   EXPECT_EQ(run.game.state.score, 50.0f);
+}
+
+TEST(Rooms, AnEdgeOutsideTheGridHoldsAndTheNextLimitIsTried) {
+  // Past two limits at once in a corner room: the edge toward the outside of
+  // the grid holds like a wall, the other one leads on.
+  struct Case {
+    const char* what;
+    Single roomX, roomY, x, y;
+    double wantRoomX, wantRoomY, wantX, wantY;
+  };
+  for (const Case& c : {Case{"right and bottom of (10, 1)", 10, 1, 286, 166, 10, 2, 286, 10},
+                        Case{"left and top of (1, 2)", 1, 2, 4, 4, 1, 1, 4, 160},
+                        Case{"right and top of (10, 2)", 10, 2, 286, 4, 10, 1, 286, 160}}) {
+    PlayRun run(TestWorld(), "", 3);
+    run.play(c.x, c.y, c.roomX, c.roomY);
+    std::vector<const TraceLine*> starts;
+    for (const auto& l : run.host.lines())
+      if (l.get("event") == "\"roomStart\"") starts.push_back(&l);
+    ASSERT_GE(starts.size(), 2u) << c.what;
+    EXPECT_EQ(num(*starts[1], "roomX"), c.wantRoomX) << c.what;
+    EXPECT_EQ(num(*starts[1], "roomY"), c.wantRoomY) << c.what;
+    EXPECT_EQ(num(*starts[1], "playerX"), c.wantX) << c.what;
+    EXPECT_EQ(num(*starts[1], "playerY"), c.wantY) << c.what;
+  }
 }
 
 TEST(Rooms, ALostLifeBringsTheRoomBackAsStored) {

@@ -211,27 +211,61 @@ TEST_F(SaveDir, SavingIntoAUsedSlotReplacesItWhole) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
-TEST_F(SaveDir, AFailedSaveLeavesTheOldFileAndPlayGoesOn) {
-  std::ofstream(slot(3), std::ios::binary) << "old game";
-  // Where the new file would be written stands a directory: the write fails.
-  fs::create_directory(dir / ("Spiel.T13.new" + std::to_string(::getpid())));
-  DirectorySaveStore store(dir.string());
-  std::vector<std::string> warnings;
-  PlayRun run(TestWorld().room(1, 1, floorRoom()), "3 down k\n3 down l\n6 tap 3\n", 20);
-  run.game.saves = &store;
-  run.game.warn = [&](const std::string& m) { warnings.push_back(m); };
-  run.play(100, 160);
-  EXPECT_EQ(slurp(slot(3)), "old game");
-  ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_NE(warnings[0].find("slot 3"), std::string::npos) << warnings[0];
-  auto ev = run.events();
-  EXPECT_EQ(std::find(ev.begin(), ev.end(), "saved"), ev.end());
-  EXPECT_GT(run.frames().size(), 8u);  // play went on
+// Slots whose writes fail, as on a full disk.
+class FullDisk : public SaveStore {
+ public:
+  std::optional<std::string> read(int, std::string& error, bool& missing) override {
+    error = "nothing here";
+    missing = true;
+    return std::nullopt;
+  }
+  bool write(int, std::string_view, std::string& error) override {
+    error = "No space left on device";
+    return false;
+  }
+};
 
-  // A save directory that is a file.
+TEST_F(SaveDir, AFailedSaveIsToldAndPlayGoesOnAsAfterASave) {
+  FullDisk store;
+  for (const char* keys : {"3 down k\n3 down l\n6 tap 3\n", "6 tap 3\n"}) {  // K+L in an empty room; a disk
+    const bool disk = keys[2] == 't';
+    const TestWorld w = TestWorld().room(1, 1, floorRoom(disk ? 'D' : '.'));
+    // While the save screen tells of the failure.
+    PlayRun telling(w, keys, 20);
+    telling.game.saves = &store;
+    telling.play(100, 160);
+    EXPECT_TRUE(test::textShows(telling.pc.screen, 20, 10, "Speichern fehlgeschlagen  ", 12)) << keys;
+    EXPECT_TRUE(test::textShows(telling.pc.screen, 5, 10, "Spiel zum Speichern w\x84hlen", 14)) << keys;
+
+    std::vector<std::string> warnings;
+    PlayRun run(w, keys, 80);
+    run.game.saves = &store;
+    run.game.warn = [&](const std::string& m) { warnings.push_back(m); };
+    run.play(100, 160);
+    ASSERT_EQ(warnings.size(), 1u) << keys;
+    EXPECT_NE(warnings[0].find("slot 3: No space left on device"), std::string::npos) << warnings[0];
+    auto ev = run.events();
+    EXPECT_EQ(std::find(ev.begin(), ev.end(), "saved"), ev.end());
+    EXPECT_GT(run.frames().size(), 20u) << keys;  // play went on
+    // The room went into the store as a save puts it there: the disk stays taken.
+    if (disk) {
+      EXPECT_EQ(run.game.world.store.row(1, 1, 17), kAir);
+    }
+    EXPECT_TRUE(test::textShows(run.pc.screen, 1, 15, "Punkte:", 9));
+  }
+}
+
+TEST_F(SaveDir, AFailedWriteLeavesTheOldFile) {
+  std::ofstream(slot(3), std::ios::binary) << "old game";
+  DirectorySaveStore store(dir.string());
+
+  // A slot file that is a directory, a save directory that is a file.
+  fs::create_directory(slot(2));
+  std::string error;
+  EXPECT_FALSE(store.write(2, "data", error));
+  EXPECT_TRUE(fs::is_directory(slot(2)));
   std::ofstream(dir / "file") << "x";
   DirectorySaveStore bad((dir / "file").string());
-  std::string error;
   EXPECT_FALSE(bad.write(1, "data", error));
   EXPECT_FALSE(error.empty());
   if (::geteuid() != 0) {
@@ -268,6 +302,23 @@ TEST_F(SaveDir, EscAndOtherKeysOnTheSlotScreens) {
   EXPECT_NE(warnings[0].find("no saved game in slot 1"), std::string::npos) << warnings[0];
   EXPECT_NE(warnings[1].find("Spiel.T12: the file ends after 1 lines"), std::string::npos) << warnings[1];
   EXPECT_EQ(g.game.state.score, 0.0f);
+
+  // The screen tells why: each line covers the one before.
+  fs::create_directory(slot(3));
+  struct Told {
+    const char* keys;
+    const char* line;
+  };
+  for (const Told& t : {Told{"100 tap 2\n110 tap 1\n", "Kein Spielstand in Platz 1"},
+                        Told{"100 tap 2\n110 tap 1\n120 tap 2\n", "Spielstand unlesbar       "},
+                        Told{"100 tap 2\n110 tap 2\n120 tap 3\n", "Spielstand unlesbar       "}}) {
+    test::HeadlessGame h(t.keys);
+    h.game.saves = &store;
+    h.run([&] { runProgram(h.game); });
+    ASSERT_EQ(h.events().back(), "loadScreen") << t.keys;
+    EXPECT_TRUE(test::textShows(h.pc.screen, 20, 10, t.line, 12)) << t.keys;
+    EXPECT_TRUE(test::textShows(h.pc.screen, 17, 10, "ESC = Zur\x81" "ck", 12)) << t.keys;
+  }
 }
 
 }  // namespace

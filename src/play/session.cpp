@@ -101,6 +101,7 @@ void roomStart(Game& game) {
   GameState& g = game.state;
   SessionValues& v = game.session;
   game.pc.screen.clearScreen();
+  v.figureShown = false;
   g.roomEntryX = g.playerX;
   g.roomEntryY = g.playerY;
   loadRoom(game, g.roomX, g.roomY);
@@ -175,15 +176,22 @@ StepResult frame(Game& game, SessionEnd& end) {
 
 StepResult crossRoomEdge(Game& game) {
   GameState& g = game.state;
+  // The limits in their order: right, left, bottom, top. A world whose outer
+  // border is open would lead out of the grid; there that edge holds like a
+  // wall and the next limit is tried.
+  const struct {
+    bool holds;
+    Single dx, dy;
+  } limits[] = {{g.playerX >= 285, 1, 0}, {g.playerX <= 5, -1, 0}, {g.playerY >= 165, 0, 1}, {g.playerY <= 5, 0, -1}};
   Single dx = 0, dy = 0;
-  if (g.playerX >= 285) dx = 1;
-  else if (g.playerX <= 5) dx = -1;
-  else if (g.playerY >= 165) dy = 1;
-  else if (g.playerY <= 5) dy = -1;
-  else return StepResult::Continue;
-  // A world whose outer border is open would lead out of the grid; there the
-  // edge holds like a wall.
-  if (!RoomStore::inside(roundHalfEven(g.roomX + dx), roundHalfEven(g.roomY + dy))) return StepResult::Continue;
+  for (const auto& l : limits) {
+    if (l.holds && RoomStore::inside(roundHalfEven(g.roomX + l.dx), roundHalfEven(g.roomY + l.dy))) {
+      dx = l.dx;
+      dy = l.dy;
+      break;
+    }
+  }
+  if (dx == 0 && dy == 0) return StepResult::Continue;
   storeRoom(game);
   if (dx > 0) {
     g.roomX = g.roomX + 1;

@@ -37,6 +37,10 @@ struct SessionValues {
   // The tick at which this frame last read the held keys (for tools that
   // write key scripts); 0 when it has not read them.
   std::uint64_t keysReadTick = 0;
+  // Whether the figure stands on the screen now: each exclusive-or placing
+  // turns it over, clearing the screen takes it away. A redraw of the game
+  // screen in the middle of a frame puts it back when it was there.
+  bool figureShown = false;
 };
 
 // How a session ended; each way leads back to the main menu.

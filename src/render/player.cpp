@@ -26,9 +26,23 @@ const SpriteImage* playerImage(const Game& game) {
   return nullptr;
 }
 
-void drawPlayer(Game& game) {
+namespace {
+
+void placeFigure(Game& game) {
   if (const SpriteImage* img = playerImage(game))
     game.pc.screen.place(game.state.playerX + 10, game.state.playerY + 10, *img, PlaceAction::Xor);
+}
+
+}  // namespace
+
+void drawPlayer(Game& game) {
+  if (!playerImage(game)) return;
+  placeFigure(game);
+  game.session.figureShown = !game.session.figureShown;
+}
+
+void redrawShownFigure(Game& game) {
+  if (game.session.figureShown) placeFigure(game);
 }
 
 }  // namespace tamrik

@@ -14,4 +14,8 @@ const SpriteImage* playerImage(const Game& game);
 // second call with the same state takes it away again.
 void drawPlayer(Game& game);
 
+// After the room was drawn afresh over the figure: places it again where it
+// stood on the screen before, so that the next exclusive-or takes it away.
+void redrawShownFigure(Game& game);
+
 }  // namespace tamrik

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "render/status.h"
 
+#include "render/player.h"
 #include "render/tiles.h"
 #include "shell/game.h"
 
@@ -48,6 +49,7 @@ void drawLives(Game& game) {
 
 void redrawGameScreen(Game& game) {
   drawRoom(game);
+  redrawShownFigure(game);
   game.state.shownEnergy = -1;
   game.state.shownScore = -1;
   drawLives(game);

@@ -62,6 +62,17 @@ void warn(Game& game, const std::string& message) {
   if (game.warn) game.warn(message);
 }
 
+// A line under the slot keys that tells the player why nothing happened. The
+// lines are padded to one length, so a new one covers the last.
+void tellOnScreen(DrawingSurface& s, std::string_view utf8) {
+  std::string text(utf8);
+  text.resize(26, ' ');
+  printLines(s, std::array<ScreenLine, 1>{{{20, 10, 12, text}}});
+}
+
+// How long the save screen shows that the save failed before play goes on.
+constexpr Single kFailureShownSeconds = 2;
+
 }  // namespace
 
 void saveGame(Game& game) {
@@ -74,16 +85,19 @@ void saveGame(Game& game) {
   if (slot != 0) {
     std::string error;
     const std::string bytes = writeSaveFile(currentGame(game));
-    if (!game.saves) {
-      warn(game, "cannot save: no save directory");
-    } else if (!game.saves->write(slot, bytes, error)) {
-      // The old file stays as it was and the game goes on as after Esc.
-      warn(game, "cannot save the game in slot " + std::to_string(slot) + ": " + error);
-    } else {
-      storeRoom(game);
+    if (!game.saves) error = "no save directory";
+    const bool written = game.saves && game.saves->write(slot, bytes, error);
+    // Play goes on alike whether the file could be written or not.
+    storeRoom(game);
+    if (written) {
       TraceLine t;
       t.integer("slot", slot);
       pc.event("saved", t);
+    } else {
+      // The old file stays as it was; the player reads why nothing was saved.
+      warn(game, "cannot save the game in slot " + std::to_string(slot) + ": " + error);
+      tellOnScreen(s, "Speichern fehlgeschlagen");
+      pc.delay(kFailureShownSeconds);
     }
   }
   redrawGameScreen(game);
@@ -99,7 +113,8 @@ bool loadGame(Game& game) {
     const int slot = chooseSlot(game);
     if (slot == 0) return false;
     std::string error;
-    std::optional<std::string> bytes = game.saves ? game.saves->read(slot, error) : std::nullopt;
+    bool missing = true;
+    std::optional<std::string> bytes = game.saves ? game.saves->read(slot, error, missing) : std::nullopt;
     if (!game.saves) error = "no save directory";
     std::optional<SavedGame> saved;
     if (bytes) {
@@ -109,6 +124,7 @@ bool loadGame(Game& game) {
     if (!saved) {
       // Nothing of the game changes; the screen waits for another slot or Esc.
       warn(game, "cannot load slot " + std::to_string(slot) + ": " + error);
+      tellOnScreen(s, missing ? "Kein Spielstand in Platz " + std::to_string(slot) : "Spielstand unlesbar");
       continue;
     }
     GameState& g = game.state;

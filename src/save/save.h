@@ -17,8 +17,9 @@ struct Game;
 class SaveStore {
  public:
   virtual ~SaveStore() = default;
-  // The file's bytes, or nullopt with the reason in `error`.
-  virtual std::optional<std::string> read(int slot, std::string& error) = 0;
+  // The file's bytes, or nullopt with the reason in `error`; `missing` tells
+  // a slot that holds no game from one whose file cannot be read.
+  virtual std::optional<std::string> read(int slot, std::string& error, bool& missing) = 0;
   // true when the slot now holds `bytes`; false with the reason, the old file untouched.
   virtual bool write(int slot, std::string_view bytes, std::string& error) = 0;
 };
@@ -32,7 +33,7 @@ class DirectorySaveStore : public SaveStore {
   explicit DirectorySaveStore(std::string directory) : dir_(std::move(directory)) {}
   static std::string fileName(int slot) { return "Spiel.T1" + std::to_string(slot); }
   std::string path(int slot) const;
-  std::optional<std::string> read(int slot, std::string& error) override;
+  std::optional<std::string> read(int slot, std::string& error, bool& missing) override;
   bool write(int slot, std::string_view bytes, std::string& error) override;
 
  private:

@@ -184,11 +184,16 @@ std::string DirectorySaveStore::path(int slot) const {
   return (std::filesystem::path(dir_) / fileName(slot)).string();
 }
 
-std::optional<std::string> DirectorySaveStore::read(int slot, std::string& error) {
+std::optional<std::string> DirectorySaveStore::read(int slot, std::string& error, bool& missing) {
   const std::string p = path(slot);
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(p, ec)) {
+  missing = !std::filesystem::exists(p, ec);
+  if (missing) {
     error = "no saved game in slot " + std::to_string(slot) + " (" + p + ")";
+    return std::nullopt;
+  }
+  if (!std::filesystem::is_regular_file(p, ec)) {
+    error = p + " is not a file";
     return std::nullopt;
   }
   if (std::filesystem::file_size(p, ec) > kMaxSaveBytes) {
