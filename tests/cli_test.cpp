@@ -38,8 +38,9 @@ class Cli : public ::testing::Test {
     return (dir_ / name).string();
   }
   std::string path(const std::string& name) { return (dir_ / name).string(); }
-  Result run(const std::string& args) {
-    std::string cmd = std::string("'") + TAMRIK_EXE + "' " + args + " >'" + path("out") + "' 2>'" +
+  // `env`: assignments put before the program, as a shell takes them.
+  Result run(const std::string& args, const std::string& env = "") {
+    std::string cmd = env + " '" + TAMRIK_EXE + "' " + args + " >'" + path("out") + "' 2>'" +
                       path("err") + "' </dev/null";
     int raw = std::system(cmd.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir_ / "out"), slurp(dir_ / "err")};
@@ -130,7 +131,9 @@ TEST_F(Cli, WorldTools) {
   std::string world = file("world.txt", dump.out);
   std::string cmd = std::string("'") + TAMRIK_EXE + "' --dump-world | '" + TAMRIK_EXE + "' --check-world /dev/stdin";
   EXPECT_EQ(std::system(cmd.c_str()), 0);
-  EXPECT_EQ(run("--check-world").status, 0);
+  auto sound = run("--check-world");
+  EXPECT_EQ(sound.status, 0);
+  EXPECT_EQ(sound.out, "the built-in world: no faults\n");
   // A broken rule: exit 1 with the fault; a malformed text: exit 2 with line and column.
   std::string broken = dump.out;
   // The first wall row after the start room: the top row of room (2, 1), the world's outer border.
@@ -151,6 +154,28 @@ TEST_F(Cli, WorldTools) {
   EXPECT_NE(r.err.find("bad.txt:33:"), std::string::npos) << r.err;
   r = run("--headless --script " + keys + " --world " + world);
   EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST_F(Cli, HeadlessRunsLeaveThePlayersSavesAlone) {
+  // A new game saved into slot 1 with K+L, then quit and the program ended.
+  const std::string keys = file("keys.txt",
+                                "100 tap 1\n110 down k\n110 down l\n112 tap 1\n114 up k\n114 up l\n"
+                                "130 tap esc\n132 tap j\n140 tap 4\n");
+  fs::create_directories(dir_ / "home");
+  fs::create_directories(dir_ / "tmp");
+  const std::string env = "HOME='" + path("home") + "' TMPDIR='" + path("tmp") + "' XDG_DATA_HOME=";
+  auto r = run("--headless --script " + keys + " --trace " + path("t.jsonl"), env);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(slurp(dir_ / "t.jsonl").find("{\"event\":\"saved\",\"tick\":112,\"slot\":1}"), std::string::npos);
+  // Nothing in the home directory, and the run's own save directory is gone.
+  EXPECT_TRUE(fs::is_empty(dir_ / "home"));
+  EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
+  // With --save-dir the save lands there.
+  fs::create_directories(dir_ / "saves");
+  r = run("--headless --script " + keys + " --save-dir " + path("saves"), env);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::is_regular_file(dir_ / "saves" / "Spiel.T11"));
+  EXPECT_TRUE(fs::is_empty(dir_ / "home"));
 }
 
 TEST_F(Cli, RunStopsAtTheTickLimit) {

@@ -4,7 +4,12 @@
 #include "app/atlas.h"
 #include "app/solver.h"
 
+#include <stdlib.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -44,6 +49,35 @@ bool writeScreen(const DrawingSurface& screen, const std::string& path, std::str
   RgbPicture p{DrawingSurface::kWidth, DrawingSurface::kHeight, shownPicture(screen)};
   return writePng(path, p, error);
 }
+
+// A directory made empty for this run under $TMPDIR (or /tmp) and removed
+// with everything in it when the run ends.
+class ScratchDirectory {
+ public:
+  ScratchDirectory() = default;
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+  ~ScratchDirectory() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  bool make(std::string& error) {
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    std::string name = (base / "tamrik-saves-XXXXXX").string();
+    if (!::mkdtemp(name.data())) {
+      error = "cannot make a save directory for the run in " + base.string() + ": " + std::strerror(errno);
+      return false;
+    }
+    path_ = name;
+    return true;
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
 
 // Options whose features this build does not have yet.
 std::string missingFeature(const Options&) { return ""; }
@@ -107,9 +141,16 @@ int runHeadless(const Options& o, std::ostream& err) {
   for (const auto& s : o.shots) host.addShot({s.tick, s.path});
   for (const auto& s : o.eventShots) host.addEventShot({s.name, s.occurrence, s.path});
 
+  // A replayed script must never touch the player's saved games: without
+  // --save-dir the run saves into an empty directory of its own.
+  ScratchDirectory scratch;
+  if (o.saveDir.empty() && !scratch.make(error)) {
+    err << "tamrik: " << error << '\n';
+    return 2;
+  }
   Pc pc(host);
   Game game(pc, o.seed ? *o.seed : Random::kDefaultSeed, *world);
-  DirectorySaveStore saves(o.saveDir.empty() ? defaultSaveDirectory() : o.saveDir);
+  DirectorySaveStore saves(o.saveDir.empty() ? scratch.path() : o.saveDir);
   game.saves = &saves;
   game.warn = [&err](const std::string& message) { err << "tamrik: " << message << '\n'; };
   try {
@@ -216,6 +257,7 @@ int checkWorld(const Options& o, std::ostream& out, std::ostream& err) {
     faults.insert(faults.end(), facts.begin(), facts.end());
   }
   for (const auto& f : faults) out << f << '\n';
+  if (faults.empty()) out << (o.checkFile.empty() ? "the built-in world" : o.checkFile) << ": no faults\n";
   return faults.empty() ? 0 : 1;
 }
 
