@@ -71,10 +71,11 @@ TEST_F(Cli, BadCallsExitWithTwoAndSayWhy) {
            {"--headless --script " + keys + " --shot five:x.png", "TICK:FILE"},
            {"--headless --script " + keys + " --shot-event menu#0:x.png", "NAME[#N]"},
            {"--headless --script " + keys + " --seed -1", "--seed"},
-           {"--headless --script " + path("missing.txt"), "missing.txt: cannot read"},
-           {"--headless --script " + keys + " --world " + path("nowhere.txt"), "nowhere.txt: cannot read"},
+           {"--headless --script " + path("missing.txt"), "cannot read " + path("missing.txt") + ": No such file"},
+           {"--headless --script " + keys + " --world " + path("nowhere.txt"),
+            "cannot read " + path("nowhere.txt") + ": No such file"},
            {"--atlas " + path("no/such/dir/a.png"), "cannot write"},
-           {"--check-world " + path("missing.txt"), "missing.txt: cannot read"},
+           {"--check-world " + path("missing.txt"), "cannot read " + path("missing.txt") + ": No such file"},
        }) {
     auto r = run(c.args);
     EXPECT_EQ(r.status, 2) << c.args;
@@ -88,6 +89,79 @@ TEST_F(Cli, ABadScriptLineNamesFileLineAndReason) {
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find(keys + ":3: "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("hold"), std::string::npos) << r.err;
+}
+
+TEST_F(Cli, InputsAreBoundedAndRefusedWithTheReason) {
+  const std::string keys = file("keys.txt", "100 tap 4\n");
+  const std::string brokenWorld = [&] {
+    std::string w = run("--dump-world").out;
+    w[w.find("MMMMMMMMMMMMMMMMMMMMMMMMMMMMMM\r", 1200)] = '.';
+    return file("broken.txt", w);
+  }();
+  struct Case {
+    std::string args;
+    int status;
+    std::string says;  // on standard error, or on standard output for status 1
+  };
+  for (const Case& c : std::vector<Case>{
+           // Endless or huge inputs stop at the cap while reading.
+           {"--check-world /dev/zero", 2, "/dev/zero is larger than 1 MiB"},
+           {"--headless --script /dev/zero", 2, "/dev/zero is larger than 4 MiB"},
+           {"--headless --script " + keys + " --world /dev/zero", 2, "/dev/zero is larger than 1 MiB"},
+           // A directory is no input file.
+           {"--headless --script " + dir_.string(), 2, dir_.string() + " is a directory"},
+           {"--headless --script " + keys + " --world " + dir_.string(), 2, dir_.string() + " is a directory"},
+           {"--check-world " + dir_.string(), 2, dir_.string() + " is a directory"},
+           // A tick past any game.
+           {"--headless --script " + file("late.txt", "9007199254740992 tap 4\n"), 2, "late.txt:1: tick 9007199254740992 is later"},
+           {"--headless --script " + keys + " --max-ticks 9007199254740992", 2, "--max-ticks"},
+           // Every option given is used or refused.
+           {"--check-world --world " + brokenWorld, 1, "room ("},
+           {"--check-world \"\"", 2, "--check-world needs a file name"},
+           {"--check-world " + keys + " --world " + brokenWorld, 2, "one world"},
+           {"--dump-world --world " + brokenWorld, 2, "takes no --world"},
+           {"--check-world --save-dir " + dir_.string(), 2, "--save-dir"},
+           {"--dump-world --seed 3", 2, "--seed"},
+           {"--solve --report --save-dir " + dir_.string(), 2, "--solve takes only"},
+       }) {
+    auto r = run(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << ": " << r.err;
+    EXPECT_NE((c.status == 1 ? r.out : r.err).find(c.says), std::string::npos) << c.args << ": " << r.err;
+    EXPECT_LE(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args << ": " << r.err;
+  }
+}
+
+TEST_F(Cli, MessagesNeverCopyControlBytesFromAFile) {
+  // A script and a slot file carrying a terminal's escape sequence.
+  auto script = run("--headless --script " + file("esc.txt", "100 tap \x1b[2J\x1b]0;pwned\x07\n"));
+  EXPECT_EQ(script.status, 2);
+  EXPECT_NE(script.err.find("\\x1B[2J\\x1B]0;pwned\\x07"), std::string::npos) << script.err;
+  EXPECT_EQ(script.err.find('\x1b'), std::string::npos);
+
+  fs::create_directories(dir_ / "saves");
+  std::string slot;
+  for (int i = 0; i < 910; ++i) slot += i == 2 ? "\x1b[2J\r\n" : i < 10 ? "1,1\r\n" : "\"\"\r\n";
+  std::ofstream(dir_ / "saves" / "Spiel.T11", std::ios::binary) << slot;
+  auto load = run("--headless --save-dir " + path("saves") + " --script " + file("load.txt", "100 tap 2\n110 tap 1\n120 tap esc\n130 tap 4\n"));
+  EXPECT_EQ(load.status, 0) << load.err;
+  EXPECT_NE(load.err.find("line 3: '\\x1B[2J' is not a number"), std::string::npos) << load.err;
+  EXPECT_EQ(load.err.find('\x1b'), std::string::npos);
+}
+
+TEST_F(Cli, ScriptLinesMayEndInCrOrCrLf) {
+  const std::string lines[] = {"100 tap 3", "# a comment", "120 tap space", "", "140 tap 4"};
+  std::string traces[3];
+  const char* ends[3] = {"\n", "\r\n", "\r"};
+  for (int e = 0; e < 3; ++e) {
+    std::string text;
+    for (const auto& l : lines) text += l + ends[e];
+    auto r = run("--headless --script " + file("keys.txt", text) + " --trace " + path("t.jsonl"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    traces[e] = slurp(dir_ / "t.jsonl");
+  }
+  EXPECT_NE(traces[0].find("\"help2\""), std::string::npos);
+  EXPECT_EQ(traces[1], traces[0]);
+  EXPECT_EQ(traces[2], traces[0]);
 }
 
 TEST_F(Cli, HeadlessRunWritesTraceAndPictures) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/options.h"
 
+#include "platform/headless/script.h"
+
 #include <charconv>
 
 namespace tamrik {
@@ -59,6 +61,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
   bool headless = false, window = false, dump = false, check = false, atlas = false, solve = false;
   bool help = false, version = false;
   bool headlessOutput = false;
+  bool checkFileGiven = false;
   auto fail = [&](const std::string& msg) {
     r.error = msg;
     return r;
@@ -129,14 +132,18 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       o.seed = s;
     } else if (a == "--max-ticks") {
       std::uint64_t t = 0;
-      if (!value(v) || !parseWhole(v, t)) return fail("--max-ticks needs a whole number");
+      if (!value(v) || !parseWhole(v, t) || t > kMaxScriptTick)
+        return fail("--max-ticks needs a whole number up to " + std::to_string(kMaxScriptTick));
       o.maxTicks = t;
       headlessOutput = true;
     } else if (a == "--dump-world") {
       dump = true;
     } else if (a == "--check-world") {
       check = true;
-      if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.checkFile = args[++i];
+      if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
+        o.checkFile = args[++i];
+        checkFileGiven = true;
+      }
     } else if (a == "--solve") {
       solve = true;
     } else if (a == "--out") {
@@ -165,7 +172,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
   if ((!o.solveOut.empty() || o.solveReport || o.solveTour) && !solve)
     return fail("--out, --report and --tour go with --solve");
   if (solve) {
-    if (window || headlessOutput || !o.traceFile.empty())
+    if (window || headlessOutput || !o.traceFile.empty() || !o.saveDir.empty())
       return fail("--solve takes only --world, --seed, --out, --report and --tour");
     if (o.solveOut.empty() && !o.solveReport) return fail("--solve needs --out SCRIPT or --report");
     o.mode = Options::Mode::Solve;
@@ -181,6 +188,18 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
   if (dump || check || atlas) {
     if (window) return fail("--fullscreen, --scale and --record are for the window");
     if (!o.traceFile.empty()) return fail("--trace is for game runs");
+    if (!o.saveDir.empty()) return fail("--save-dir is for game runs");
+    if (o.seed && !atlas) return fail("--seed is for game runs, --atlas and --solve");
+    if (dump && !o.worldFile.empty()) return fail("--dump-world writes the built-in world and takes no --world");
+    if (check) {
+      if (checkFileGiven && o.checkFile.empty())
+        return fail("--check-world needs a file name, or none for the built-in world");
+      if (!o.worldFile.empty()) {
+        // "--check-world --world FILE" checks FILE.
+        if (checkFileGiven && o.checkFile != o.worldFile) return fail("--check-world checks one world at a time");
+        o.checkFile = o.worldFile;
+      }
+    }
     o.mode = dump ? Options::Mode::DumpWorld : check ? Options::Mode::CheckWorld : Options::Mode::Atlas;
     return r;
   }

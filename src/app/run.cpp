@@ -15,6 +15,8 @@
 #include <sstream>
 
 #include "platform/headless/headless_host.h"
+#include "platform/headless/script.h"
+#include "platform/input_file.h"
 #include "platform/pc.h"
 #include "platform/picture.h"
 #include "platform/png_file.h"
@@ -29,19 +31,10 @@ namespace tamrik {
 
 namespace {
 
-bool readFile(const std::string& path, std::string& text, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot read the file";
-    return false;
-  }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) {
-    error = path + ": cannot read the file";
-    return false;
-  }
-  text = ss.str();
+bool readFile(const std::string& path, std::size_t cap, std::string& text, std::string& error) {
+  auto bytes = readInputFile(path, cap, error);
+  if (!bytes) return false;
+  text = std::move(*bytes);
   return true;
 }
 
@@ -88,7 +81,7 @@ const std::chrono::steady_clock::time_point kStartedAt = std::chrono::steady_clo
 // Reads a world text file; on a fault says where and why.
 bool loadWorldFile(const std::string& path, WorldData& world, std::ostream& err) {
   std::string text, error;
-  if (!readFile(path, text, error)) {
+  if (!readFile(path, kMaxWorldBytes, text, error)) {
     err << "tamrik: " << error << '\n';
     return false;
   }
@@ -115,7 +108,7 @@ int runHeadless(const Options& o, std::ostream& err) {
   const WorldData* world = chooseWorld(o, worldStorage, err);
   if (!world) return 2;
   std::string text, error;
-  if (!readFile(o.scriptFile, text, error)) {
+  if (!readFile(o.scriptFile, kMaxScriptBytes, text, error)) {
     err << "tamrik: " << error << '\n';
     return 2;
   }
@@ -235,7 +228,7 @@ int checkWorld(const Options& o, std::ostream& out, std::ostream& err) {
   bool builtIn = true;
   if (!o.checkFile.empty()) {
     std::string text, error;
-    if (!readFile(o.checkFile, text, error)) {
+    if (!readFile(o.checkFile, kMaxWorldBytes, text, error)) {
       err << "tamrik: " << error << '\n';
       return 2;
     }

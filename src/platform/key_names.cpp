@@ -67,10 +67,20 @@ constexpr std::string_view kRowQ = "qwertyuiop";  // 16..25
 constexpr std::string_view kRowA = "asdfghjkl";   // 30..38
 constexpr std::string_view kRowZ = "zxcvbnm";     // 44..50
 
-std::string typedFor(std::string_view typed, int scan) {
-  if (typed == kExt) return extendedKey(scan);
-  return std::string(typed);
-}
+constexpr std::string_view kRowQShifted = "QWERTYUIOP";
+constexpr std::string_view kRowAShifted = "ASDFGHJKL";
+constexpr std::string_view kRowZShifted = "ZXCVBNM";
+
+// CHR$(0) + scan code of every key that types an extended code.
+constexpr std::array<std::array<char, 2>, 128> kExtended = [] {
+  std::array<std::array<char, 2>, 128> a{};
+  for (int i = 0; i < 128; ++i) a[static_cast<std::size_t>(i)] = {'\0', static_cast<char>(i)};
+  return a;
+}();
+
+std::string_view extended(int scan) { return {kExtended[static_cast<std::size_t>(scan)].data(), 2}; }
+
+std::string_view typedFor(std::string_view typed, int scan) { return typed == kExt ? extended(scan) : typed; }
 
 }  // namespace
 
@@ -79,15 +89,14 @@ std::optional<KeyInfo> keyByName(std::string_view name) {
     if (k.name == name) return KeyInfo{k.scan, typedFor(k.normal, k.scan), typedFor(k.shifted, k.scan)};
   if (name.size() == 1) {
     char c = name[0];
-    auto letter = [&](std::string_view row, int first) -> std::optional<KeyInfo> {
+    auto letter = [&](std::string_view row, std::string_view shifted, int first) -> std::optional<KeyInfo> {
       auto pos = row.find(c);
       if (pos == std::string_view::npos) return std::nullopt;
-      return KeyInfo{first + static_cast<int>(pos), std::string(1, c),
-                     std::string(1, static_cast<char>(c - 32))};
+      return KeyInfo{first + static_cast<int>(pos), row.substr(pos, 1), shifted.substr(pos, 1)};
     };
-    if (auto k = letter(kRowQ, 16)) return k;
-    if (auto k = letter(kRowA, 30)) return k;
-    if (auto k = letter(kRowZ, 44)) return k;
+    if (auto k = letter(kRowQ, kRowQShifted, 16)) return k;
+    if (auto k = letter(kRowA, kRowAShifted, 30)) return k;
+    if (auto k = letter(kRowZ, kRowZShifted, 44)) return k;
   }
   if (name.size() >= 2 && name[0] == 'f') {
     int n = 0;
@@ -97,9 +106,9 @@ std::optional<KeyInfo> keyByName(std::string_view name) {
       if (n > 12) return std::nullopt;
     }
     if (name.size() > 3 || name[1] == '0') return std::nullopt;
-    if (n >= 1 && n <= 10) return KeyInfo{58 + n, extendedKey(58 + n), extendedKey(58 + n)};
-    if (n == 11) return KeyInfo{87, extendedKey(87), extendedKey(87)};
-    if (n == 12) return KeyInfo{88, extendedKey(88), extendedKey(88)};
+    if (n >= 1 && n <= 10) return KeyInfo{58 + n, extended(58 + n), extended(58 + n)};
+    if (n == 11) return KeyInfo{87, extended(87), extended(87)};
+    if (n == 12) return KeyInfo{88, extended(88), extended(88)};
   }
   return std::nullopt;
 }

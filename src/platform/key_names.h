@@ -12,8 +12,8 @@ namespace tamrik {
 // CHR$(0) + scan code for keys that type an extended code).
 struct KeyInfo {
   int scanCode = 0;
-  std::string typed;
-  std::string typedShifted;
+  std::string_view typed;  // into the program's fixed key table
+  std::string_view typedShifted;
 };
 
 // "esc", "0".."9", "a".."z", "space", "enter", ..., "kp0".."kp9", "f1".."f12".

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/input_file.h"
 #include "save/save.h"
 #include "world/world_text.h"
 
@@ -55,12 +56,12 @@ bool numberItems(std::string_view line, std::size_t count, std::vector<Single>& 
     double v = item.empty() ? 0.0 : std::strtod(item.c_str(), &stop);
     bool plain = !item.empty() && item.find_first_not_of("0123456789+-.eEdD") == std::string::npos;
     if (!plain || stop != item.c_str() + item.size()) {
-      why = "'" + item.substr(0, 20) + "' is not a number";
+      why = "'" + shownBytes(item, 20) + "' is not a number";
       return false;
     }
     auto f = static_cast<Single>(v);
     if (!std::isfinite(v) || !std::isfinite(f)) {
-      why = "'" + item.substr(0, 20) + "' is not a finite number";
+      why = "'" + shownBytes(item, 20) + "' is not a finite number";
       return false;
     }
     out.push_back(f);
@@ -196,18 +197,7 @@ std::optional<std::string> DirectorySaveStore::read(int slot, std::string& error
     error = p + " is not a file";
     return std::nullopt;
   }
-  if (std::filesystem::file_size(p, ec) > kMaxSaveBytes) {
-    error = p + " is far larger than a saved game";
-    return std::nullopt;
-  }
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (!in.good() && !in.eof()) {
-    error = "cannot read " + p;
-    return std::nullopt;
-  }
-  return ss.str();
+  return readInputFile(p, kMaxSaveBytes, error);
 }
 
 bool DirectorySaveStore::write(int slot, std::string_view bytes, std::string& error) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "world/world_text.h"
 
+#include "platform/input_file.h"
+
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +12,6 @@ namespace tamrik {
 
 namespace {
 
-constexpr std::size_t kMaxWorldBytes = 1 << 20;
 constexpr int kSpriteLines = 30;
 constexpr int kTotalLines = kSpriteLines + 1 + kRoomCount * (kRoomRows + 1);
 
@@ -43,18 +44,6 @@ std::vector<Item> items(std::string_view line) {
   return out;
 }
 
-std::string shown(std::string_view s) {
-  std::string out;
-  for (unsigned char c : s.substr(0, 40)) {
-    if (c >= 0x20 && c < 0x7F) out += static_cast<char>(c);
-    else {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", c);
-      out += buf;
-    }
-  }
-  return s.size() > 40 ? out + "..." : out;
-}
 
 class Reader {
  public:
@@ -75,7 +64,7 @@ class Reader {
       const char* e = b + it.text.size();
       auto [p, ec] = std::from_chars(b, e, v);
       if (it.text.empty() || ec != std::errc() || p != e)
-        return WorldError{l.number, it.column, "'" + shown(it.text) + "' is not a whole number"};
+        return WorldError{l.number, it.column, "'" + shownBytes(it.text) + "' is not a whole number"};
       out.push_back(v);
     }
     return std::nullopt;
@@ -124,7 +113,7 @@ std::optional<WorldError> readWorld(std::string_view text, WorldData& out) {
         break;
       }
       if (c < 0x20 && c != '\t')
-        return WorldError{number, static_cast<int>(pos - start) + 1, "binary data (byte " + shown(text.substr(pos, 1)) + ")"};
+        return WorldError{number, static_cast<int>(pos - start) + 1, "binary data (byte " + shownBytes(text.substr(pos, 1)) + ")"};
       ++pos;
     }
     if (ended) break;

@@ -13,6 +13,9 @@ namespace tamrik {
 // and the end marker 0x1A.
 extern const std::string_view kBuiltInWorldText;
 
+// The most a world text file may hold; the built-in one has about 30000 bytes.
+inline constexpr std::size_t kMaxWorldBytes = 1 << 20;
+
 inline constexpr int kWorldWidth = 10;   // rooms across
 inline constexpr int kWorldHeight = 5;   // rooms down
 inline constexpr int kRoomRows = 18;

@@ -20,7 +20,7 @@ void HeadlessHost::apply(Pc& pc, const ScriptEvent& e) {
     if (e.scanCode != 0) pc.keyboard.keyUp(e.scanCode);
     return;
   }
-  const std::string& typed = shiftsHeld_ > 0 ? e.typedShifted : e.typed;
+  const std::string_view typed = shiftsHeld_ > 0 ? e.typedShifted : e.typed;
   if (e.scanCode != 0) pc.keyboard.keyDown(e.scanCode, typed);
   else pc.keyboard.typeText(typed);
 }
