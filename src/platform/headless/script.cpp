@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <charconv>
 
 #include "platform/cp437.h"
@@ -36,6 +37,18 @@ constexpr std::array<char, 256> kBytes = [] {
 
 std::variant<std::vector<ScriptEvent>, ScriptError> parseScript(std::string_view text) {
   std::vector<ScriptEvent> events;
+  // The ups of taps wait here until the script reaches their tick; lines come
+  // in tick order, so they stay in order too, and the events come out sorted
+  // by tick with the script's order within a tick.
+  std::deque<ScriptEvent> ups;
+  auto flushUpsUntil = [&](std::uint64_t tick) {
+    while (!ups.empty() && ups.front().tick <= tick) {
+      events.push_back(ups.front());
+      ups.pop_front();
+    }
+  };
+  // At most two events a line.
+  events.reserve(2 * static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }) + 1));
   std::uint64_t lastTick = 0;
   int lineNo = 0;
   std::size_t pos = 0;
@@ -97,22 +110,18 @@ std::variant<std::vector<ScriptEvent>, ScriptError> parseScript(std::string_view
       e.typedShifted = k->typedShifted;
     }
     e.isShift = e.scanCode == 42 || e.scanCode == 54;
+    flushUpsUntil(tick);
     if (action == "tap") {
-      ScriptEvent up = e;
-      up.down = false;
-      up.tick = tick + 1;
       events.push_back(e);
-      events.push_back(up);
+      e.down = false;
+      e.tick = tick + 1;
+      ups.push_back(e);
     } else {
       e.down = action == "down";
       events.push_back(e);
     }
   }
-  // The up of a tap may fall after the next lines' events; within a tick the
-  // events keep the order of the script.
-  std::stable_sort(events.begin(), events.end(),
-                   [](const ScriptEvent& a, const ScriptEvent& b) { return a.tick < b.tick; });
-  events.shrink_to_fit();
+  flushUpsUntil(kMaxScriptTick + 1);
   return events;
 }
 
