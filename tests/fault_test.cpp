@@ -82,6 +82,32 @@ TEST_F(SaveFaults, AFullDiskLeavesTheOldGame) {
 // the slot holds one of the two games, whole, and it reads. In every other
 // round the kill waits for a first save to finish, so that it lands well
 // inside the loop and not only while the process starts.
+TEST_F(SaveFaults, LinksInTheSaveDirectoryAreNeverWrittenThrough) {
+  const fs::path victim = dir.parent_path() / ("tamrik-victim-" + std::to_string(::getpid()));
+  std::ofstream(victim, std::ios::binary) << "precious";
+  // Links under the names a save used to write its new file to, and a slot
+  // that is a link.
+  fs::create_symlink(victim, dir / ("Spiel.T11.new" + std::to_string(::getpid())));
+  fs::create_symlink(victim, dir / (".Spiel.T11.new" + std::to_string(::getpid())));
+  fs::create_symlink(victim, slot(2));
+  DirectorySaveStore store(dir.string());
+  const std::string game = gameText(300);
+  for (mode_t mask : {mode_t{022}, mode_t{077}}) {
+    const mode_t old = ::umask(mask);
+    std::string error;
+    EXPECT_TRUE(store.write(1, game, error)) << error;
+    EXPECT_TRUE(store.write(2, game, error)) << error;
+    ::umask(old);
+    for (int n : {1, 2}) {
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(slot(n)))) << n;
+      EXPECT_EQ(slurp(slot(n)), game) << n;
+      EXPECT_EQ(static_cast<mode_t>(fs::status(slot(n)).permissions()), 0644 & ~mask) << n;
+    }
+  }
+  EXPECT_EQ(slurp(victim), "precious");
+  fs::remove(victim);
+}
+
 TEST_F(SaveFaults, KilledDuringASaveTheSlotHoldsAWholeGame) {
   const std::string games[2] = {gameText(100), gameText(200)};
   std::ofstream(slot(2), std::ios::binary) << games[0];

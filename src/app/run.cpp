@@ -17,6 +17,7 @@
 #include "platform/headless/headless_host.h"
 #include "platform/headless/script.h"
 #include "platform/input_file.h"
+#include "platform/output_file.h"
 #include "platform/pc.h"
 #include "platform/picture.h"
 #include "platform/png_file.h"
@@ -291,10 +292,9 @@ int runTamrik(const std::vector<std::string>& args, std::ostream& out, std::ostr
     so.tour = o.solveTour;
     const SolveResult result = solveWorld(*world, so, o.solveReport);
     if (!o.solveOut.empty()) {
-      std::ofstream script(o.solveOut, std::ios::binary | std::ios::trunc);
-      script << result.script;
-      if (!script.flush()) {
-        err << "tamrik: " << o.solveOut << ": cannot write the script\n";
+      std::string error;
+      if (!writeOutputFile(o.solveOut, result.script, error)) {
+        err << "tamrik: " << error << '\n';
         return 2;
       }
     }

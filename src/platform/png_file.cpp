@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "platform/output_file.h"
+
 namespace tamrik {
 
 bool writePng(const std::string& path, const RgbPicture& picture, std::string& error) {
@@ -25,12 +27,22 @@ bool writePng(const std::string& path, const RgbPicture& picture, std::string& e
   image.width = static_cast<png_uint_32>(picture.width);
   image.height = static_cast<png_uint_32>(picture.height);
   image.format = PNG_FORMAT_RGB;
-  if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) {
-    error = path + ": cannot write picture: " + image.message;
+  // The picture is made in memory and written as an output file: libpng's own
+  // file writer removes the path when a write fails, whatever it named.
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr)) {
+    error = path + ": cannot make the picture: " + image.message;
     png_image_free(&image);
     return false;
   }
-  return true;
+  std::string bytes(size, '\0');
+  if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, rgb.data(), 0, nullptr)) {
+    error = path + ": cannot make the picture: " + image.message;
+    png_image_free(&image);
+    return false;
+  }
+  bytes.resize(size);
+  return writeOutputFile(path, bytes, error);
 }
 
 bool readPng(const std::string& path, RgbPicture& picture, std::string& error) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The slot file format and the slot directory.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <sstream>
 
 #include "platform/input_file.h"
+#include "platform/output_file.h"
 #include "save/save.h"
 #include "world/world_text.h"
 
@@ -22,10 +24,6 @@ namespace {
 
 constexpr std::size_t kRowCount = static_cast<std::size_t>(kRoomCount) * kRoomRows;
 constexpr std::size_t kMaxSaveBytes = 1 << 20;
-
-std::string systemError(const std::string& what, const std::string& path) {
-  return what + " " + path + ": " + std::strerror(errno);
-}
 
 // The lines of a file; line ends may be CR LF, CR or LF.
 std::vector<std::string_view> splitLines(std::string_view text) {
@@ -82,15 +80,26 @@ bool whole(Single v) { return v == std::floor(v); }
 // the rename because their process was killed; a save still being written by
 // a live process keeps its file.
 void removeAbandonedNewFiles(const std::string& dir, const std::string& slotName) {
-  const std::string prefix = slotName + ".new";
+  // ".Spiel.T11.new<PID>.<six characters>"; earlier versions wrote "Spiel.T11.new<PID>".
+  const std::string prefixes[] = {"." + slotName + ".new", slotName + ".new"};
   std::error_code ec;
   for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const auto& entry = *it;
     const std::string name = entry.path().filename().string();
     std::error_code typeError;
-    if (!entry.is_regular_file(typeError) || name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
-    const std::string digits = name.substr(prefix.size());
-    if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) continue;
+    if (entry.is_symlink(typeError) || !entry.is_regular_file(typeError)) continue;
+    std::string digits;
+    for (const std::string& prefix : prefixes) {
+      if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+      digits = name.substr(prefix.size());
+      if (prefix[0] == '.') {
+        const std::size_t dot = digits.find('.');
+        if (dot == std::string::npos || digits.size() - dot != 7) digits.clear();
+        else digits.resize(dot);
+      }
+      break;
+    }
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) continue;
     const pid_t owner = static_cast<pid_t>(std::stol(digits));
     if (::kill(owner, 0) != 0 && errno == ESRCH) {
       std::error_code ignored;
@@ -207,47 +216,18 @@ bool DirectorySaveStore::write(int slot, std::string_view bytes, std::string& er
     error = "cannot create the save directory " + dir_ + ": " + ec.message();
     return false;
   }
-  const std::string target = path(slot);
   removeAbandonedNewFiles(dir_, fileName(slot));
-  const std::string temp = target + ".new" + std::to_string(::getpid());
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    error = systemError("cannot create", temp);
+  // A new file of an unguessable name beside the slot file, flushed to the
+  // disk and renamed over it. A link at the slot's name is replaced, never
+  // written through; a directory or a device there is left alone.
+  OutputFile out;
+  const std::string target = path(slot);
+  struct stat st {};
+  if (::lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+    error = target + " is not a file";
     return false;
   }
-  auto fail = [&](const std::string& what) {
-    error = systemError(what, temp);
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return false;
-  };
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail("cannot write");
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0) return fail("cannot flush");
-  if (::close(fd) != 0) {
-    error = systemError("cannot close", temp);
-    ::unlink(temp.c_str());
-    return false;
-  }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    error = systemError("cannot replace " + target + " with", temp);
-    ::unlink(temp.c_str());
-    return false;
-  }
-  // Make the rename itself last.
-  int dfd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  return true;
+  return out.open(target, error, 0644, true) && out.write(bytes, error) && out.commit(error, true);
 }
 
 std::string defaultSaveDirectory() {

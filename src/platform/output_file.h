@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tamrik {
+
+// An output file that is written whole or not at all. For a path that names a
+// regular file or nothing yet, the bytes go into a new file of an unguessable
+// name beside it (created exclusively, never through a link), which replaces
+// the path by a rename only once everything is written; a failed or abandoned
+// write removes that new file and leaves what was there. A path that names a
+// device, a pipe or another non-regular file is written into directly and
+// never removed. The program unlinks nothing but its own new files.
+class OutputFile {
+ public:
+  OutputFile() = default;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile();
+
+  // `mode`: the permissions of a new file before the umask. With `replaceOnly`
+  // the path is always replaced by a new file, whatever it names now.
+  bool open(const std::string& path, std::string& error, unsigned mode = 0644, bool replaceOnly = false);
+  bool write(std::string_view bytes, std::string& error);
+  // Writes out, optionally flushes to the disk, and puts the file in place.
+  bool commit(std::string& error, bool sync = false);
+  bool isOpen() const { return fd_ >= 0; }
+  const std::string& path() const { return path_; }
+
+ private:
+  void abandon();
+  int fd_ = -1;
+  bool direct_ = false;  // writing into a device or pipe
+  std::string path_, temp_;
+};
+
+// The whole of `bytes` as the file `path`, by the rule above.
+bool writeOutputFile(const std::string& path, std::string_view bytes, std::string& error, bool sync = false);
+
+// True when the two paths name the same file: the same path, or the same
+// device and inode of files that exist.
+bool sameFile(const std::string& a, const std::string& b);
+
+}  // namespace tamrik
