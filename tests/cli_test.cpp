@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -162,6 +163,56 @@ TEST_F(Cli, ScriptLinesMayEndInCrOrCrLf) {
   EXPECT_NE(traces[0].find("\"help2\""), std::string::npos);
   EXPECT_EQ(traces[1], traces[0]);
   EXPECT_EQ(traces[2], traces[0]);
+}
+
+TEST_F(Cli, AFailedOutputLeavesWhatWasThere) {
+  const std::string keys = file("keys.txt", "100 tap 4\n");
+  const std::string old = "an old picture, kept";
+  // A file-size limit stands for a full disk; the signal it sends is ignored
+  // as a full disk sends none.
+  const std::string full = "trap '' XFSZ; ulimit -f 4;";
+  struct Case {
+    std::string args, env;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"--atlas " + path("old.png"), full},
+           {"--headless --script " + keys + " --final-shot " + path("old.png"), full},
+           {"--headless --script " + keys + " --shot 10:" + path("old.png"), full},
+           {"--headless --script " + keys + " --shot 10:/dev/full", ""},
+           {"--headless --script " + keys + " --final-shot /dev/full", ""},
+       }) {
+    file("old.png", old);
+    auto r = run(c.args, c.env);
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_NE(r.err.find("cannot write"), std::string::npos) << c.args << ": " << r.err;
+    EXPECT_EQ(slurp(dir_ / "old.png"), old) << c.args;
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"err", "keys.txt", "old.png", "out"})) << c.args;
+    struct stat st {};
+    ASSERT_EQ(::stat("/dev/full", &st), 0) << c.args;
+    EXPECT_TRUE(S_ISCHR(st.st_mode)) << c.args;
+  }
+  // Written whole, the new picture replaces the old file.
+  file("old.png", old);
+  ASSERT_EQ(run("--headless --script " + keys + " --final-shot " + path("old.png")).status, 0);
+  RgbPicture p;
+  std::string error;
+  EXPECT_TRUE(readPng(path("old.png"), p, error)) << error;
+}
+
+TEST_F(Cli, APictureNeverTakenFailsTheRun) {
+  const std::string keys = file("keys.txt", "100 tap 4\n");
+  auto r = run("--headless --script " + keys + " --shot 5000:" + path("late.png") + " --shot-event nosuchevent:" +
+               path("none.png") + " --shot-event menu#2:" + path("second.png") + " --shot-event menu:" +
+               path("menu.png"));
+  EXPECT_EQ(r.status, 1) << r.err;
+  for (const char* named : {"late.png", "none.png", "second.png"})
+    EXPECT_NE(r.err.find(named), std::string::npos) << named << ": " << r.err;
+  EXPECT_EQ(r.err.find("menu.png"), std::string::npos) << r.err;
+  EXPECT_TRUE(fs::exists(dir_ / "menu.png"));
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 3) << r.err;
 }
 
 TEST_F(Cli, HeadlessRunWritesTraceAndPictures) {

@@ -163,6 +163,10 @@ int runHeadless(const Options& o, std::ostream& err) {
     status = 2;
   }
   if (!error.empty()) status = 2;
+  for (const auto& m : host.missedPictures()) {
+    err << "tamrik: " << m << '\n';
+    if (status == 0) status = 1;
+  }
   if (trace.is_open() && !trace) {
     err << "tamrik: " << o.traceFile << ": cannot write the trace\n";
     status = 2;

@@ -59,6 +59,20 @@ void HeadlessHost::writePicture(Pc& pc, const std::string& path) {
   if (!writer_(pc.screen, path, error)) failures_.push_back(error);
 }
 
+std::vector<std::string> HeadlessHost::missedPictures() const {
+  std::vector<std::string> out;
+  for (const auto& s : shots_)
+    out.push_back("--shot " + std::to_string(s.tick) + ":" + s.path + ": the run ended at tick " +
+                  std::to_string(clock_) + ", before the picture was taken");
+  for (const auto& s : eventShots_) {
+    if (s.seen >= s.shot.occurrence) continue;
+    out.push_back("--shot-event " + s.shot.name + "#" + std::to_string(s.shot.occurrence) + ":" + s.shot.path +
+                  ": the run reached that event " + std::to_string(s.seen) +
+                  (s.seen == 1 ? " time" : " times") + ", no picture taken");
+  }
+  return out;
+}
+
 void HeadlessHost::reached(Pc& pc, const TraceLine& line) {
   if (trace_) *trace_ << line.json() << '\n';
   if (keep_) lines_.push_back(line);

@@ -60,6 +60,8 @@ class HeadlessHost : public Host {
 
   // Pictures that could not be written, one message each.
   const std::vector<std::string>& failures() const { return failures_; }
+  // Pictures asked for that the run never came to, one line each naming them.
+  std::vector<std::string> missedPictures() const;
   std::uint64_t maxTicks() const { return maxTicks_; }
 
  private:
