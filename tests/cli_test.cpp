@@ -202,6 +202,34 @@ TEST_F(Cli, AFailedOutputLeavesWhatWasThere) {
   EXPECT_TRUE(readPng(path("old.png"), p, error)) << error;
 }
 
+TEST_F(Cli, AnOutputThatIsAnInputOrAnotherOutputIsRefused) {
+  const std::string script = "100 tap 4\n";
+  const std::string keys = file("keys.txt", script);
+  const std::string world = file("world.txt", run("--dump-world").out);
+  fs::create_directories(dir_ / "saves");
+  const std::string slot = file("saves/Spiel.T12", "a saved game");
+  fs::create_symlink(dir_ / "keys.txt", dir_ / "link.txt");
+  const std::string head = "--headless --script " + keys;
+  for (const std::string& args : std::vector<std::string>{
+           head + " --trace " + keys,
+           head + " --trace " + path("link.txt"),  // the same file by another name
+           head + " --world " + world + " --trace " + world,
+           head + " --save-dir " + path("saves") + " --trace " + slot,
+           head + " --trace " + path("t.jsonl") + " --final-shot " + path("t.jsonl"),
+           head + " --shot 10:" + path("a.png") + " --shot-event menu:" + path("a.png"),
+           "--atlas " + world + " --world " + world,
+       }) {
+    auto r = run(args);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_NE(r.err.find("is the file of"), std::string::npos) << args << ": " << r.err;
+    EXPECT_EQ(slurp(dir_ / "keys.txt"), script) << args;
+    EXPECT_EQ(slurp(slot), "a saved game") << args;
+    EXPECT_EQ(run("--check-world " + world).status, 0) << args;
+  }
+  // A sink takes any number of outputs.
+  EXPECT_EQ(run(head + " --trace /dev/null --final-shot /dev/null").status, 0);
+}
+
 TEST_F(Cli, APictureNeverTakenFailsTheRun) {
   const std::string keys = file("keys.txt", "100 tap 4\n");
   auto r = run("--headless --script " + keys + " --shot 5000:" + path("late.png") + " --shot-event nosuchevent:" +

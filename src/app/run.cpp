@@ -5,6 +5,7 @@
 #include "app/solver.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <chrono>
@@ -100,6 +101,41 @@ bool loadWorldFile(const std::string& path, WorldData& world, std::ostream& err)
 const WorldData* chooseWorld(const Options& o, WorldData& storage, std::ostream& err) {
   if (o.worldFile.empty()) return &builtInWorld();
   return loadWorldFile(o.worldFile, storage, err) ? &storage : nullptr;
+}
+
+// An output that is an input or another output would destroy what the run
+// reads or has written: the first such pair, or "".
+std::string clashingFiles(const Options& o) {
+  std::vector<std::pair<std::string, std::string>> inputs, outputs;  // option, path
+  if (!o.scriptFile.empty()) inputs.push_back({"--script", o.scriptFile});
+  if (!o.worldFile.empty()) inputs.push_back({"--world", o.worldFile});
+  if (!o.checkFile.empty()) inputs.push_back({"--check-world", o.checkFile});
+  if (!o.saveDir.empty())
+    for (int slot = 1; slot <= 3; ++slot)
+      inputs.push_back({"--save-dir", (std::filesystem::path(o.saveDir) / DirectorySaveStore::fileName(slot)).string()});
+  if (!o.traceFile.empty()) outputs.push_back({"--trace", o.traceFile});
+  if (!o.recordFile.empty()) outputs.push_back({"--record", o.recordFile});
+  for (const auto& s : o.shots) outputs.push_back({"--shot", s.path});
+  for (const auto& s : o.eventShots) outputs.push_back({"--shot-event", s.path});
+  if (!o.finalShot.empty()) outputs.push_back({"--final-shot", o.finalShot});
+  if (!o.atlasFile.empty()) outputs.push_back({"--atlas", o.atlasFile});
+  if (!o.solveOut.empty()) outputs.push_back({"--out", o.solveOut});
+  // A sink such as /dev/null may take any number of outputs.
+  auto sink = [](const std::string& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+  };
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    if (sink(outputs[i].second)) continue;
+    for (const auto& in : inputs)
+      if (sameFile(outputs[i].second, in.second))
+        return outputs[i].first + " " + outputs[i].second + " is the file of " + in.first + " " + in.second;
+    for (std::size_t j = 0; j < i; ++j)
+      if (sameFile(outputs[i].second, outputs[j].second))
+        return outputs[i].first + " " + outputs[i].second + " is the file of " + outputs[j].first + " " +
+               outputs[j].second;
+  }
+  return "";
 }
 
 }  // namespace
@@ -266,6 +302,10 @@ int runTamrik(const std::vector<std::string>& args, std::ostream& out, std::ostr
     return 2;
   }
   const Options& o = r.options;
+  if (const std::string clash = clashingFiles(o); !clash.empty()) {
+    err << "tamrik: " << clash << '\n';
+    return 2;
+  }
   if (o.mode == Options::Mode::Help) {
     out << usageText();
     return 0;
