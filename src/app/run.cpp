@@ -157,16 +157,13 @@ int runHeadless(const Options& o, std::ostream& err) {
   auto events = std::get<std::vector<ScriptEvent>>(std::move(parsed));
   std::uint64_t maxTicks = o.maxTicks ? *o.maxTicks : (events.empty() ? 0 : events.back().tick) + 2000;
 
-  std::ofstream trace;
-  if (!o.traceFile.empty()) {
-    trace.open(o.traceFile, std::ios::binary | std::ios::trunc);
-    if (!trace) {
-      err << "tamrik: " << o.traceFile << ": cannot write the trace\n";
-      return 2;
-    }
+  OutputStream trace;
+  if (!o.traceFile.empty() && !trace.open(o.traceFile, error)) {
+    err << "tamrik: " << error << '\n';
+    return 2;
   }
   HeadlessHost host(std::move(events), maxTicks);
-  if (trace.is_open()) host.setTrace(&trace);
+  if (trace.isOpen()) host.setTrace(&trace);
   host.setPictureWriter(writeScreen);
   for (const auto& s : o.shots) host.addShot({s.tick, s.path});
   for (const auto& s : o.eventShots) host.addEventShot({s.name, s.occurrence, s.path});
@@ -192,7 +189,6 @@ int runHeadless(const Options& o, std::ostream& err) {
   if (!o.finalShot.empty()) {
     if (!writeScreen(pc.screen, o.finalShot, error)) err << "tamrik: " << error << '\n';
   }
-  trace.flush();
   int status = 0;
   for (const auto& f : host.failures()) {
     err << "tamrik: " << f << '\n';
@@ -203,8 +199,8 @@ int runHeadless(const Options& o, std::ostream& err) {
     err << "tamrik: " << m << '\n';
     if (status == 0) status = 1;
   }
-  if (trace.is_open() && !trace) {
-    err << "tamrik: " << o.traceFile << ": cannot write the trace\n";
+  if (trace.isOpen() && !trace.finish(error)) {
+    err << "tamrik: " << error << '\n';
     status = 2;
   }
   return status;
@@ -214,23 +210,22 @@ int runWindow(const Options& o, std::ostream& err) {
   WorldData worldStorage;
   const WorldData* world = chooseWorld(o, worldStorage, err);
   if (!world) return 2;
-  std::ofstream trace;
   WindowOptions w;
   w.scale = o.scale;
   w.fullscreen = o.fullscreen;
+  std::string error;
+  OutputStream trace;
   if (!o.traceFile.empty()) {
-    trace.open(o.traceFile, std::ios::binary | std::ios::trunc);
-    if (!trace) {
-      err << "tamrik: " << o.traceFile << ": cannot write the trace\n";
+    if (!trace.open(o.traceFile, error)) {
+      err << "tamrik: " << error << '\n';
       return 2;
     }
     w.trace = &trace;
   }
-  std::ofstream record;
+  OutputStream record;
   if (!o.recordFile.empty()) {
-    record.open(o.recordFile, std::ios::binary | std::ios::trunc);
-    if (!record) {
-      err << "tamrik: " << o.recordFile << ": cannot write the recording\n";
+    if (!record.open(o.recordFile, error)) {
+      err << "tamrik: " << error << '\n';
       return 2;
     }
     record << "# Tamrik: keys of a game played in the window, as the game saw them.\n"
@@ -243,7 +238,6 @@ int runWindow(const Options& o, std::ostream& err) {
   w.saveDir = o.saveDir.empty() ? defaultSaveDirectory() : o.saveDir;
   w.messages = &err;
   w.startedAt = kStartedAt;
-  std::string error;
   auto host = SdlHost::open(w, error);
   if (!host) {
     err << "tamrik: cannot open the window: " << error << '\n';
@@ -260,7 +254,15 @@ int runWindow(const Options& o, std::ostream& err) {
     // The window was closed: the program ends at once, from any screen.
     pc.event("exit");
   }
-  return 0;
+  // The trace and the recording are put in place only when written whole.
+  int status = 0;
+  for (OutputStream* s : {&trace, &record}) {
+    if (s->isOpen() && !s->finish(error)) {
+      err << "tamrik: " << error << '\n';
+      status = 2;
+    }
+  }
+  return status;
 }
 
 int checkWorld(const Options& o, std::ostream& out, std::ostream& err) {

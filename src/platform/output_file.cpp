@@ -128,6 +128,39 @@ bool OutputFile::commit(std::string& error, bool sync) {
   return true;
 }
 
+bool OutputStream::Buffer::drain() {
+  const std::size_t n = static_cast<std::size_t>(pptr() - pbase());
+  setp(data, data + sizeof data);
+  if (n == 0 || !error.empty()) return error.empty();
+  return file.write(std::string_view(data, n), error);
+}
+
+int OutputStream::Buffer::overflow(int c) {
+  if (!drain()) return traits_type::eof();
+  if (c != traits_type::eof()) {
+    *pptr() = static_cast<char>(c);
+    pbump(1);
+  }
+  return traits_type::not_eof(c);
+}
+
+int OutputStream::Buffer::sync() { return drain() ? 0 : -1; }
+
+bool OutputStream::open(const std::string& path, std::string& error) {
+  clear();
+  buf_.error.clear();
+  return buf_.file.open(path, error);
+}
+
+bool OutputStream::finish(std::string& error) {
+  if (!buf_.drain() || !good()) {
+    error = buf_.error.empty() ? "cannot write " + buf_.file.path() : buf_.error;
+    buf_.file.abandon();
+    return false;
+  }
+  return buf_.file.commit(error);
+}
+
 bool writeOutputFile(const std::string& path, std::string_view bytes, std::string& error, bool sync) {
   OutputFile out;
   return out.open(path, error) && out.write(bytes, error) && out.commit(error, sync);

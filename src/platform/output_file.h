@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
+#include <ostream>
+#include <streambuf>
 #include <string>
 #include <string_view>
 
@@ -28,12 +30,37 @@ class OutputFile {
   bool commit(std::string& error, bool sync = false);
   bool isOpen() const { return fd_ >= 0; }
   const std::string& path() const { return path_; }
+  // Gives up: the new file goes, what was there stays.
+  void abandon();
 
  private:
-  void abandon();
   int fd_ = -1;
   bool direct_ = false;  // writing into a device or pipe
   std::string path_, temp_;
+};
+
+// A stream onto an output file, buffered; the file is put in place by
+// finish(), and a stream that never finishes leaves what was there.
+class OutputStream : public std::ostream {
+ public:
+  OutputStream() : std::ostream(&buf_) {}
+  bool open(const std::string& path, std::string& error);
+  // Writes out what is buffered and puts the file in place; false with the
+  // first fault of the whole stream.
+  bool finish(std::string& error);
+  bool isOpen() const { return buf_.file.isOpen(); }
+
+ private:
+  struct Buffer : std::streambuf {
+    Buffer() { setp(data, data + sizeof data); }
+    int overflow(int c) override;
+    int sync() override;
+    bool drain();
+    OutputFile file;
+    std::string error;
+    char data[1 << 16];
+  };
+  Buffer buf_;
 };
 
 // The whole of `bytes` as the file `path`, by the rule above.
