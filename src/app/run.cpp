@@ -7,6 +7,7 @@
 #include <chrono>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 #include "platform/headless/headless_host.h"
@@ -74,11 +75,26 @@ const WorldData* chooseWorld(const Options& o, WorldData& storage, std::ostream&
   return loadWorldFile(o.worldFile, storage, err) ? &storage : nullptr;
 }
 
+// The save directory: --save-dir, else the default one; "" where there is none.
+std::string saveDirectory(const Options& o) {
+  return o.saveDir.empty() ? defaultSaveDirectory().value_or("") : o.saveDir;
+}
+
+// The save slots of a run. Without a directory every save is refused with a
+// line that says why, and play goes on.
+std::unique_ptr<SaveStore> saveStore(const Options& o) {
+  const std::string dir = saveDirectory(o);
+  if (dir.empty()) return std::make_unique<NoSaveStore>(kNoSaveDirectory);
+  return std::make_unique<DirectorySaveStore>(dir);
+}
+
 }  // namespace
 
 int runHeadless(const Options& o, std::ostream& err) {
-  WorldData worldStorage;
-  const WorldData* world = chooseWorld(o, worldStorage, err);
+  // The machine (its two screen pages alone are 128 KB), the game and a world
+  // read from a file live on the heap: the program runs on a small stack.
+  auto worldStorage = std::make_unique<WorldData>();
+  const WorldData* world = chooseWorld(o, *worldStorage, err);
   if (!world) return 2;
   std::string text, error;
   if (!readFile(o.scriptFile, text, error)) {
@@ -107,10 +123,12 @@ int runHeadless(const Options& o, std::ostream& err) {
   for (const auto& s : o.shots) host.addShot({s.tick, s.path});
   for (const auto& s : o.eventShots) host.addEventShot({s.name, s.occurrence, s.path});
 
-  Pc pc(host);
-  Game game(pc, o.seed ? *o.seed : Random::kDefaultSeed, *world);
-  DirectorySaveStore saves(o.saveDir.empty() ? defaultSaveDirectory() : o.saveDir);
-  game.saves = &saves;
+  auto machine = std::make_unique<Pc>(host);
+  Pc& pc = *machine;
+  auto play = std::make_unique<Game>(pc, o.seed ? *o.seed : Random::kDefaultSeed, *world);
+  Game& game = *play;
+  auto saves = saveStore(o);
+  game.saves = saves.get();
   game.warn = [&err](const std::string& message) { err << "tamrik: " << message << '\n'; };
   try {
     host.begin(pc);
@@ -136,8 +154,9 @@ int runHeadless(const Options& o, std::ostream& err) {
 }
 
 int runWindow(const Options& o, std::ostream& err) {
-  WorldData worldStorage;
-  const WorldData* world = chooseWorld(o, worldStorage, err);
+  // Large objects on the heap, as in runHeadless.
+  auto worldStorage = std::make_unique<WorldData>();
+  const WorldData* world = chooseWorld(o, *worldStorage, err);
   if (!world) return 2;
   std::ofstream trace;
   WindowOptions w;
@@ -165,7 +184,7 @@ int runWindow(const Options& o, std::ostream& err) {
     record << "\n";
     w.record = &record;
   }
-  w.saveDir = o.saveDir.empty() ? defaultSaveDirectory() : o.saveDir;
+  w.saveDir = saveDirectory(o);
   w.messages = &err;
   w.startedAt = kStartedAt;
   std::string error;
@@ -174,10 +193,12 @@ int runWindow(const Options& o, std::ostream& err) {
     err << "tamrik: cannot open the window: " << error << '\n';
     return 2;
   }
-  Pc pc(*host);
-  Game game(pc, o.seed ? *o.seed : Random::kDefaultSeed, *world);
-  DirectorySaveStore saves(o.saveDir.empty() ? defaultSaveDirectory() : o.saveDir);
-  game.saves = &saves;
+  auto machine = std::make_unique<Pc>(*host);
+  Pc& pc = *machine;
+  auto play = std::make_unique<Game>(pc, o.seed ? *o.seed : Random::kDefaultSeed, *world);
+  Game& game = *play;
+  auto saves = saveStore(o);
+  game.saves = saves.get();
   game.warn = [&err](const std::string& message) { err << "tamrik: " << message << '\n'; };
   try {
     runProgram(game);
@@ -189,7 +210,8 @@ int runWindow(const Options& o, std::ostream& err) {
 }
 
 int checkWorld(const Options& o, std::ostream& out, std::ostream& err) {
-  WorldData storage;
+  auto stored = std::make_unique<WorldData>();
+  WorldData& storage = *stored;
   const WorldData* world = &builtInWorld();
   bool builtIn = true;
   if (!o.checkFile.empty()) {
@@ -245,8 +267,8 @@ int runTamrik(const std::vector<std::string>& args, std::ostream& out, std::ostr
   }
   if (o.mode == Options::Mode::CheckWorld) return checkWorld(o, out, err);
   if (o.mode == Options::Mode::Solve) {
-    WorldData storage;
-    const WorldData* world = chooseWorld(o, storage, err);
+    auto storage = std::make_unique<WorldData>();
+    const WorldData* world = chooseWorld(o, *storage, err);
     if (!world) return 2;
     SolveOptions so;
     so.seed = o.seed ? *o.seed : Random::kDefaultSeed;
@@ -270,8 +292,8 @@ int runTamrik(const std::vector<std::string>& args, std::ostream& out, std::ostr
     return result.won && (!o.solveReport || result.allReachable) ? 0 : 1;
   }
   if (o.mode == Options::Mode::Atlas) {
-    WorldData storage;
-    const WorldData* world = chooseWorld(o, storage, err);
+    auto storage = std::make_unique<WorldData>();
+    const WorldData* world = chooseWorld(o, *storage, err);
     if (!world) return 2;
     std::string error;
     if (!writePng(o.atlasFile, drawAtlas(*world, o.seed ? *o.seed : Random::kDefaultSeed), error)) {
