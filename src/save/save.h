@@ -93,7 +93,7 @@ std::optional<std::string> accountHomeDirectory();
 std::optional<std::string> defaultSaveDirectory();
 // Why defaultSaveDirectory() gave nothing, for the line that refuses a save.
 inline constexpr const char* kNoSaveDirectory =
-    "no directory for saved games: HOME is not set and the password database gives no home "
-    "(give one with --save-dir DIR)";
+    "no directory for saved games: HOME is unset, empty or relative and the password database "
+    "gives no home (give one with --save-dir DIR)";
 
 }  // namespace tamrik
