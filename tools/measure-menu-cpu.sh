@@ -7,7 +7,10 @@ build=${1:-build}
 seconds=${2:-20}
 trace=$(mktemp)
 saves=$(mktemp -d)
-"$build/tamrik" --save-dir "$saves" --trace "$trace" & pid=$!
+# The trace followed live goes through a pipe (a trace file is put in place at the end).
+mkfifo "$saves/trace.fifo"
+cat "$saves/trace.fifo" > "$trace" &
+"$build/tamrik" --save-dir "$saves" --trace "$saves/trace.fifo" & pid=$!
 i=0
 until grep -q '"menu"' "$trace" 2>/dev/null || [ $i -ge 60 ]; do sleep 0.5; i=$((i + 1)); done
 sleep 2

@@ -14,7 +14,7 @@ the given seconds (default 30) and reports, from the window's trace:
   - start-up: "ms" of the title (program start to the title drawn; it is shown
     at the first wait, right after), over 10 starts.
 """
-import json, os, subprocess, sys, tempfile, time
+import json, os, subprocess, sys, tempfile, threading, time
 
 build = sys.argv[1] if len(sys.argv) > 1 else "build"
 seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 30.0
@@ -52,7 +52,19 @@ def xdo(*args):
 
 
 def start(trace, saves):
-    return subprocess.Popen([exe, "--save-dir", saves, "--trace", trace, *extra])
+    # A trace file is put in place when the program ends; followed live, it is
+    # written into a pipe whose reader copies it to the file line by line.
+    fifo = trace + ".fifo"
+    os.mkfifo(fifo)
+    p = subprocess.Popen([exe, "--save-dir", saves, "--trace", fifo, *extra])
+
+    def copy():
+        with open(fifo, "rb", buffering=0) as src, open(trace, "wb", buffering=0) as dst:
+            while chunk := src.read(65536):
+                dst.write(chunk)
+
+    threading.Thread(target=copy, daemon=True).start()
+    return p
 
 
 tmp = tempfile.mkdtemp()

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/atlas.h"
 
+#include <memory>
+
 #include "platform/picture.h"
 #include "render/tiles.h"
 #include "shell/game.h"
@@ -22,8 +24,11 @@ class StillHost : public Host {
 
 RgbPicture drawAtlas(const WorldData& world, std::uint32_t seed) {
   StillHost host;
-  Pc pc(host);
-  Game game(pc, seed, world);
+  // The machine and the game are large: on the heap.
+  auto machine = std::make_unique<Pc>(host);
+  Pc& pc = *machine;
+  auto drawn = std::make_unique<Game>(pc, seed, world);
+  Game& game = *drawn;
   game.state.screenMode = 7;
   pc.screen.setMode(7);
   initWorld(game);

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 #include "platform/headless/headless_host.h"
@@ -103,6 +104,19 @@ const WorldData* chooseWorld(const Options& o, WorldData& storage, std::ostream&
   return loadWorldFile(o.worldFile, storage, err) ? &storage : nullptr;
 }
 
+// The save directory: --save-dir, else the default one; "" where there is none.
+std::string saveDirectory(const Options& o) {
+  return o.saveDir.empty() ? defaultSaveDirectory().value_or("") : o.saveDir;
+}
+
+// The save slots of a run. Without a directory every save is refused with a
+// line that says why, and play goes on.
+std::unique_ptr<SaveStore> saveStore(const Options& o) {
+  const std::string dir = saveDirectory(o);
+  if (dir.empty()) return std::make_unique<NoSaveStore>(kNoSaveDirectory);
+  return std::make_unique<DirectorySaveStore>(dir);
+}
+
 // An output that is an input or another output would destroy what the run
 // reads or has written: the first such pair, or "".
 std::string clashingFiles(const Options& o) {
@@ -141,8 +155,10 @@ std::string clashingFiles(const Options& o) {
 }  // namespace
 
 int runHeadless(const Options& o, std::ostream& err) {
-  WorldData worldStorage;
-  const WorldData* world = chooseWorld(o, worldStorage, err);
+  // The machine (its two screen pages alone are 128 KB), the game and a world
+  // read from a file live on the heap: the program runs on a small stack.
+  auto worldStorage = std::make_unique<WorldData>();
+  const WorldData* world = chooseWorld(o, *worldStorage, err);
   if (!world) return 2;
   std::string text, error;
   if (!readFile(o.scriptFile, kMaxScriptBytes, text, error)) {
@@ -175,8 +191,10 @@ int runHeadless(const Options& o, std::ostream& err) {
     err << "tamrik: " << error << '\n';
     return 2;
   }
-  Pc pc(host);
-  Game game(pc, o.seed ? *o.seed : Random::kDefaultSeed, *world);
+  auto machine = std::make_unique<Pc>(host);
+  Pc& pc = *machine;
+  auto play = std::make_unique<Game>(pc, o.seed ? *o.seed : Random::kDefaultSeed, *world);
+  Game& game = *play;
   DirectorySaveStore saves(o.saveDir.empty() ? scratch.path() : o.saveDir);
   game.saves = &saves;
   game.warn = [&err](const std::string& message) { err << "tamrik: " << message << '\n'; };
@@ -207,8 +225,9 @@ int runHeadless(const Options& o, std::ostream& err) {
 }
 
 int runWindow(const Options& o, std::ostream& err) {
-  WorldData worldStorage;
-  const WorldData* world = chooseWorld(o, worldStorage, err);
+  // Large objects on the heap, as in runHeadless.
+  auto worldStorage = std::make_unique<WorldData>();
+  const WorldData* world = chooseWorld(o, *worldStorage, err);
   if (!world) return 2;
   WindowOptions w;
   w.scale = o.scale;
@@ -235,7 +254,7 @@ int runWindow(const Options& o, std::ostream& err) {
     record << "\n";
     w.record = &record;
   }
-  w.saveDir = o.saveDir.empty() ? defaultSaveDirectory() : o.saveDir;
+  w.saveDir = saveDirectory(o);
   w.messages = &err;
   w.startedAt = kStartedAt;
   auto host = SdlHost::open(w, error);
@@ -243,10 +262,12 @@ int runWindow(const Options& o, std::ostream& err) {
     err << "tamrik: cannot open the window: " << error << '\n';
     return 2;
   }
-  Pc pc(*host);
-  Game game(pc, o.seed ? *o.seed : Random::kDefaultSeed, *world);
-  DirectorySaveStore saves(o.saveDir.empty() ? defaultSaveDirectory() : o.saveDir);
-  game.saves = &saves;
+  auto machine = std::make_unique<Pc>(*host);
+  Pc& pc = *machine;
+  auto play = std::make_unique<Game>(pc, o.seed ? *o.seed : Random::kDefaultSeed, *world);
+  Game& game = *play;
+  auto saves = saveStore(o);
+  game.saves = saves.get();
   game.warn = [&err](const std::string& message) { err << "tamrik: " << message << '\n'; };
   try {
     runProgram(game);
@@ -266,7 +287,8 @@ int runWindow(const Options& o, std::ostream& err) {
 }
 
 int checkWorld(const Options& o, std::ostream& out, std::ostream& err) {
-  WorldData storage;
+  auto stored = std::make_unique<WorldData>();
+  WorldData& storage = *stored;
   const WorldData* world = &builtInWorld();
   bool builtIn = true;
   if (!o.checkFile.empty()) {
@@ -327,8 +349,8 @@ int runTamrik(const std::vector<std::string>& args, std::ostream& out, std::ostr
   }
   if (o.mode == Options::Mode::CheckWorld) return checkWorld(o, out, err);
   if (o.mode == Options::Mode::Solve) {
-    WorldData storage;
-    const WorldData* world = chooseWorld(o, storage, err);
+    auto storage = std::make_unique<WorldData>();
+    const WorldData* world = chooseWorld(o, *storage, err);
     if (!world) return 2;
     SolveOptions so;
     so.seed = o.seed ? *o.seed : Random::kDefaultSeed;
@@ -351,8 +373,8 @@ int runTamrik(const std::vector<std::string>& args, std::ostream& out, std::ostr
     return result.won && (!o.solveReport || result.allReachable) ? 0 : 1;
   }
   if (o.mode == Options::Mode::Atlas) {
-    WorldData storage;
-    const WorldData* world = chooseWorld(o, storage, err);
+    auto storage = std::make_unique<WorldData>();
+    const WorldData* world = chooseWorld(o, *storage, err);
     if (!world) return 2;
     std::string error;
     if (!writePng(o.atlasFile, drawAtlas(*world, o.seed ? *o.seed : Random::kDefaultSeed), error)) {

@@ -230,11 +230,4 @@ bool DirectorySaveStore::write(int slot, std::string_view bytes, std::string& er
   return out.open(target, error, 0644, true) && out.write(bytes, error) && out.commit(error, true);
 }
 
-std::string defaultSaveDirectory() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg && *xdg) return (std::filesystem::path(xdg) / "tamrik").string() + "/";
-  const char* home = std::getenv("HOME");
-  return (std::filesystem::path(home && *home ? home : ".") / ".local" / "share" / "tamrik").string() + "/";
-}
-
 }  // namespace tamrik

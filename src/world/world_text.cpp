@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace tamrik {
@@ -136,7 +137,9 @@ std::optional<WorldError> readWorld(std::string_view text, WorldData& out) {
   }
 
   Reader reader(lines);
-  WorldData w;
+  // Filled on the heap (30 KB) and moved out whole only when all of it reads.
+  auto filled = std::make_unique<WorldData>();
+  WorldData& w = *filled;
   std::vector<long> nums;
   for (int b = 0; b < 3; ++b) {
     for (int y = 0; y < 10; ++y) {
@@ -187,9 +190,9 @@ std::string writeWorld(const WorldData& w) {
 }
 
 const WorldData& builtInWorld() {
-  static const WorldData world = [] {
-    WorldData w;
-    if (auto e = readWorld(kBuiltInWorldText, w)) {
+  static const std::unique_ptr<const WorldData> world = [] {
+    auto w = std::make_unique<WorldData>();
+    if (auto e = readWorld(kBuiltInWorldText, *w)) {
       // The built-in text is part of the program and checked by its tests.
       std::fprintf(stderr, "tamrik: the built-in world text is broken: line %d column %d: %s\n", e->line,
                    e->column, e->reason.c_str());
@@ -197,7 +200,7 @@ const WorldData& builtInWorld() {
     }
     return w;
   }();
-  return world;
+  return *world;
 }
 
 }  // namespace tamrik

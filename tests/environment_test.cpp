@@ -1,0 +1,278 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The program in the environments it meets: a small stack, and the variables
+// and account that say where the saved games go.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "save/save.h"
+#include "test_support.h"
+
+extern char** environ;
+
+namespace tamrik {
+namespace {
+
+namespace fs = std::filesystem;
+using test::slurp;
+
+// A scratch directory of the test, open to every user (a child may run under another uid).
+struct Scratch {
+  fs::path dir;
+  Scratch() {
+    dir = fs::temp_directory_path() /
+          ("tamrik-env-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::permissions(dir, fs::perms::all);
+  }
+  ~Scratch() { fs::remove_all(dir); }
+  fs::path make(const std::string& name) const {
+    fs::create_directories(dir / name);
+    fs::permissions(dir / name, fs::perms::all);
+    return dir / name;
+  }
+};
+
+// The program run in a child process, with the environment changed, a stack
+// limit, another user and /etc/passwd replaced in a mount namespace of its own.
+struct Child {
+  std::vector<std::string> args;
+  std::vector<std::pair<std::string, std::optional<std::string>>> env;  // nullopt: unset
+  rlim_t stackBytes = 0;                                                // 0: as it is
+  std::optional<uid_t> uid;
+  fs::path passwd;  // empty: the system's
+  fs::path cwd, out = "/dev/null", err = "/dev/null";
+
+  // Exit status 97 from the child: the namespace or the user could not be had.
+  static constexpr int kNotHere = 97;
+
+  pid_t start() const {
+    // Everything the child needs is made before the fork.
+    std::vector<std::string> envText;
+    for (char** e = environ; *e; ++e) {
+      const std::string v = *e;
+      const std::string name = v.substr(0, v.find('='));
+      if (std::none_of(env.begin(), env.end(), [&](const auto& c) { return c.first == name; })) envText.push_back(v);
+    }
+    for (const auto& [name, value] : env)
+      if (value) envText.push_back(name + "=" + *value);
+    std::vector<char*> envp, argv;
+    for (auto& v : envText) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> all{TAMRIK_EXE};
+    all.insert(all.end(), args.begin(), args.end());
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string dir = cwd.string(), o = out.string(), e = err.string(), pw = passwd.string();
+    ::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    const int fo = ::open(o.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const int fe = ::open(e.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const int fi = ::open("/dev/null", O_RDONLY);
+    if (fo < 0 || fe < 0 || fi < 0 || ::dup2(fi, 0) < 0 || ::dup2(fo, 1) < 0 || ::dup2(fe, 2) < 0) ::_exit(96);
+    if (!pw.empty()) {
+      if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          ::mount(pw.c_str(), "/etc/passwd", nullptr, MS_BIND, nullptr) != 0)
+        ::_exit(kNotHere);
+    }
+    if (uid && (::setgroups(0, nullptr) != 0 || ::setgid(*uid) != 0 || ::setuid(*uid) != 0)) ::_exit(kNotHere);
+    if (!dir.empty() && ::chdir(dir.c_str()) != 0) ::_exit(96);
+    if (stackBytes) {
+      rlimit r{};
+      ::getrlimit(RLIMIT_STACK, &r);
+      r.rlim_cur = stackBytes;
+      if (::setrlimit(RLIMIT_STACK, &r) != 0) ::_exit(96);
+    }
+    ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(95);
+  }
+  // The wait status of the whole run.
+  int run() const {
+    const pid_t pid = start();
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
+  }
+};
+
+std::string described(int status) {
+  if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return std::string("killed by ") + ::strsignal(WTERMSIG(status));
+  return "status " + std::to_string(status);
+}
+
+constexpr rlim_t kSmallStack = 128 * 1024;
+
+// The whole winning game, to the closing screen, on a stack of 128 KB (the
+// web build's stack is small too): nothing large lives on the stack.
+TEST(SmallStack, TheWinningDemoReplaysHeadless) {
+  Scratch s;
+  Child c;
+  c.args = {"--headless", "--script", std::string(TAMRIK_SOURCE_DIR) + "/demos/complete.txt",
+            "--save-dir",  s.make("saves").string(), "--trace", (s.dir / "trace.jsonl").string()};
+  c.stackBytes = kSmallStack;
+  c.err = s.dir / "err.txt";
+  const int status = c.run();
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << described(status) << "\n" << slurp(c.err);
+  const std::string trace = slurp(s.dir / "trace.jsonl");
+  EXPECT_NE(trace.find("\"event\":\"closingRoom\""), std::string::npos);
+  EXPECT_NE(trace.find("\"event\":\"exit\""), std::string::npos);
+}
+
+// The window opens, shows the title, runs on and ends when asked, on a stack
+// of 128 KB.
+TEST(WindowSmallStack, TheWindowStartsAndEnds) {
+  if (!std::getenv("DISPLAY")) {
+    if (std::getenv("TAMRIK_REQUIRE_DISPLAY")) FAIL() << "no display";
+    GTEST_SKIP() << "no display";
+  }
+  Scratch s;
+  Child c;
+  const fs::path trace = s.dir / "trace.jsonl";
+  c.args = {"--scale", "1", "--save-dir", s.make("saves").string(), "--trace", trace.string()};
+  c.stackBytes = kSmallStack;
+  c.err = s.dir / "err.txt";
+  const pid_t pid = c.start();
+  bool title = false, ended = false;
+  int status = 0;
+  for (int i = 0; i < 300 && !title && !ended; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    title = slurp(trace).find("\"event\":\"title\"") != std::string::npos;
+    ended = ::waitpid(pid, &status, WNOHANG) == pid;
+  }
+  if (!ended) {
+    // A second of frames on the title screen, then SIGTERM, which SDL turns
+    // into a request to quit: the program ends as when the window is closed.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, &status, 0);
+  }
+  EXPECT_TRUE(title) << "the title never came: " << described(status) << "\n" << slurp(c.err);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << described(status) << "\n" << slurp(c.err);
+  EXPECT_NE(slurp(trace).find("\"event\":\"exit\""), std::string::npos);
+}
+
+// The rule itself, over every kind of value the two variables and the
+// password database may give.
+TEST(SaveDirectory, FollowsTheXdgRule) {
+  struct Case {
+    const char* xdg;
+    const char* home;
+    std::optional<std::string> account;
+    std::optional<std::string> want;
+  };
+  const std::string share = "/.local/share/tamrik/";
+  for (const Case& c : std::vector<Case>{
+           {"/data", "/home/ann", "/home/acct", "/data/tamrik/"},
+           {"/data/", "/home/ann", std::nullopt, "/data/tamrik/"},
+           {"/data", nullptr, std::nullopt, "/data/tamrik/"},
+           {"data", "/home/ann", "/home/acct", "/home/ann" + share},  // a relative XDG_DATA_HOME is ignored
+           {"./data", "/home/ann", std::nullopt, "/home/ann" + share},
+           {"", "/home/ann", "/home/acct", "/home/ann" + share},
+           {nullptr, "/home/ann", "/home/acct", "/home/ann" + share},
+           {nullptr, nullptr, "/home/acct", "/home/acct" + share},  // HOME unset: the password database
+           {nullptr, "", "/home/acct", "/home/acct" + share},       // HOME empty
+           {nullptr, "ann", "/home/acct", "/home/acct" + share},    // HOME relative
+           {"", "", "/home/acct", "/home/acct" + share},
+           {nullptr, nullptr, std::nullopt, std::nullopt},  // no home anywhere
+           {nullptr, "", "", std::nullopt},
+           {"data", nullptr, "acct", std::nullopt},
+       }) {
+    int asked = 0;
+    auto account = [&] {
+      ++asked;
+      return c.account;
+    };
+    const std::string name = std::string("XDG_DATA_HOME=") + (c.xdg ? c.xdg : "(unset)") +
+                             " HOME=" + (c.home ? c.home : "(unset)") + " account=" + c.account.value_or("(none)");
+    EXPECT_EQ(saveDirectoryFor(c.xdg, c.home, account), c.want) << name;
+    // The password database is asked only when the variables name no place.
+    const bool variablesDo = (c.xdg && c.xdg[0] == '/') || (c.home && c.home[0] == '/');
+    EXPECT_EQ(asked, variablesDo ? 0 : 1) << name;
+  }
+}
+
+// The real program, headless, saves a game in slot 1 under each environment:
+// whatever the environment names as the player's save directory, the run
+// saves into a directory of its own and nothing lands anywhere else.
+TEST(SaveDirectory, HeadlessRunsSaveIntoADirectoryOfTheirOwnUnderAnyEnvironment) {
+  Scratch s;
+  const fs::path cwd = s.make("cwd"), home = s.make("home"), xdg = s.make("xdg"), account = s.make("account");
+  std::ofstream(s.dir / "keys.txt") << "5 tap space\n40 tap 1\n60 down k\n60 down l\n62 up k\n62 up l\n70 tap 1\n"
+                                       "90 down right\n110 up right\n130 tap esc\n135 tap j\n150 tap 4\n";
+  // An account of its own whose home is `account`, and one with no entry at all.
+  constexpr uid_t kWithEntry = 4000123, kWithout = 4000124;
+  const fs::path passwd = s.dir / "passwd";
+  std::ofstream(passwd) << "root:x:0:0:root:/root:/bin/sh\n"
+                        << "tamriktest:x:" << kWithEntry << ":" << kWithEntry << "::" << account.string()
+                        << ":/bin/sh\n";
+  using Env = std::vector<std::pair<std::string, std::optional<std::string>>>;
+  struct Case {
+    std::string name;
+    Env env;
+    std::optional<uid_t> uid;  // another user, with /etc/passwd replaced
+  };
+  for (const Case& c : std::vector<Case>{
+           {"XDG_DATA_HOME absolute", {{"XDG_DATA_HOME", xdg.string()}, {"HOME", home.string()}}, {}},
+           {"XDG_DATA_HOME relative", {{"XDG_DATA_HOME", "xdg"}, {"HOME", home.string()}}, {}},
+           {"XDG_DATA_HOME empty", {{"XDG_DATA_HOME", ""}, {"HOME", home.string()}}, {}},
+           {"HOME only", {{"XDG_DATA_HOME", std::nullopt}, {"HOME", home.string()}}, {}},
+           {"HOME unset", {{"XDG_DATA_HOME", std::nullopt}, {"HOME", std::nullopt}}, kWithEntry},
+           {"HOME empty", {{"XDG_DATA_HOME", std::nullopt}, {"HOME", ""}}, kWithEntry},
+           {"no home", {{"XDG_DATA_HOME", std::nullopt}, {"HOME", std::nullopt}}, kWithout},
+           {"no home, XDG_DATA_HOME relative", {{"XDG_DATA_HOME", "xdg"}, {"HOME", ""}}, kWithout},
+       }) {
+    SCOPED_TRACE(c.name);
+    for (const fs::path& d : {cwd, home, xdg, account}) {
+      for (const auto& e : fs::directory_iterator(d)) fs::remove_all(e.path());
+    }
+    fs::remove(s.dir / "trace.jsonl");
+    Child child;
+    child.args = {"--headless", "--script", (s.dir / "keys.txt").string(), "--trace", (s.dir / "trace.jsonl").string()};
+    child.env = c.env;
+    child.cwd = cwd;
+    child.err = s.dir / "err.txt";
+    if (c.uid) {
+      child.uid = c.uid;
+      child.passwd = passwd;
+    }
+    const int status = child.run();
+    if (c.uid && WIFEXITED(status) && WEXITSTATUS(status) == Child::kNotHere) {
+      std::cout << "[ SKIPPED  ] " << c.name << ": no mount namespace or other user here (needs root)\n";
+      continue;
+    }
+    const std::string err = slurp(child.err), trace = slurp(s.dir / "trace.jsonl");
+    ASSERT_TRUE(WIFEXITED(status)) << described(status) << "\n" << err;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+    EXPECT_TRUE(fs::is_empty(cwd)) << "the working directory got " << fs::directory_iterator(cwd)->path();
+    // Play went on after the save screen in every case.
+    EXPECT_NE(trace.find("\"event\":\"question\""), std::string::npos);
+    EXPECT_EQ(err, "");
+    EXPECT_NE(trace.find("\"event\":\"saved\""), std::string::npos);
+    for (const fs::path& d : {home, xdg, account}) EXPECT_TRUE(fs::is_empty(d)) << d;
+  }
+}
+
+}  // namespace
+}  // namespace tamrik
