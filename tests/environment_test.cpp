@@ -154,21 +154,21 @@ TEST(WindowSmallStack, TheWindowStartsAndEnds) {
   c.stackBytes = kSmallStack;
   c.err = s.dir / "err.txt";
   const pid_t pid = c.start();
-  bool title = false, ended = false;
+  bool ended = false;
   int status = 0;
-  for (int i = 0; i < 300 && !title && !ended; ++i) {
+  // Three seconds of the title screen (its trace file is put in place only
+  // when the program ends), then SIGTERM, which SDL turns into a request to
+  // quit: the program ends as when the window is closed.
+  for (int i = 0; i < 60 && !ended; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    title = slurp(trace).find("\"event\":\"title\"") != std::string::npos;
     ended = ::waitpid(pid, &status, WNOHANG) == pid;
   }
   if (!ended) {
-    // A second of frames on the title screen, then SIGTERM, which SDL turns
-    // into a request to quit: the program ends as when the window is closed.
-    std::this_thread::sleep_for(std::chrono::seconds(1));
     ::kill(pid, SIGTERM);
     ::waitpid(pid, &status, 0);
   }
-  EXPECT_TRUE(title) << "the title never came: " << described(status) << "\n" << slurp(c.err);
+  EXPECT_FALSE(ended) << "the program ended by itself: " << described(status) << "\n" << slurp(c.err);
+  EXPECT_NE(slurp(trace).find("\"event\":\"title\""), std::string::npos) << slurp(c.err);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << described(status) << "\n" << slurp(c.err);
   EXPECT_NE(slurp(trace).find("\"event\":\"exit\""), std::string::npos);
 }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace tamrik {
 
@@ -47,9 +48,9 @@ std::optional<std::string> readInputFile(const std::string& path, std::size_t ca
   std::string text;
   if (S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) <= cap)
     text.reserve(static_cast<std::size_t>(st.st_size));
-  char buffer[65536];
+  std::vector<char> buffer(65536);  // on the heap: the program runs on a small stack
   for (;;) {
-    const ssize_t n = ::read(in.fd, buffer, sizeof buffer);
+    const ssize_t n = ::read(in.fd, buffer.data(), buffer.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       error = "cannot read " + path + ": " + std::strerror(errno);
@@ -60,7 +61,7 @@ std::optional<std::string> readInputFile(const std::string& path, std::size_t ca
       error = path + " is larger than " + sizeText(cap);
       return std::nullopt;
     }
-    text.append(buffer, static_cast<std::size_t>(n));
+    text.append(buffer.data(), static_cast<std::size_t>(n));
   }
   return text;
 }

@@ -130,9 +130,9 @@ bool OutputFile::commit(std::string& error, bool sync) {
 
 bool OutputStream::Buffer::drain() {
   const std::size_t n = static_cast<std::size_t>(pptr() - pbase());
-  setp(data, data + sizeof data);
+  setp(data.data(), data.data() + kSize);
   if (n == 0 || !error.empty()) return error.empty();
-  return file.write(std::string_view(data, n), error);
+  return file.write(std::string_view(data.data(), n), error);
 }
 
 int OutputStream::Buffer::overflow(int c) {

@@ -5,6 +5,7 @@
 #include <streambuf>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tamrik {
 
@@ -52,13 +53,15 @@ class OutputStream : public std::ostream {
 
  private:
   struct Buffer : std::streambuf {
-    Buffer() { setp(data, data + sizeof data); }
+    Buffer() : data(kSize) { setp(data.data(), data.data() + kSize); }
     int overflow(int c) override;
     int sync() override;
     bool drain();
     OutputFile file;
     std::string error;
-    char data[1 << 16];
+    // On the heap: the program runs on a small stack.
+    static constexpr std::size_t kSize = 1 << 16;
+    std::vector<char> data;
   };
   Buffer buf_;
 };
