@@ -419,7 +419,6 @@ TEST(WindowFullScreen, CoversTheScreenAndGoesBackToTheWindow) {
         break;
       }
     }
-    key("Escape");
   }
 }
 

@@ -84,8 +84,7 @@ bool waylandReachable() {
 // Wayland only where Wayland has a server to reach. False where the user
 // chose the drivers.
 bool chooseVideoDrivers() {
-  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-  if (asked && *asked) return false;
+  if (isSet("SDL_VIDEODRIVER")) return false;
   std::string list;
   for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
     std::string name = SDL_GetVideoDriver(i);
@@ -103,7 +102,8 @@ std::string whyNoDisplay() {
     return "no display: DISPLAY is not set";
   std::string tried;
   for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"})
-    if (isSet(variable)) tried += std::string(tried.empty() ? "" : " or ") + variable + "=" + printable(std::getenv(variable));
+    if (isSet(variable))
+      tried += std::string(tried.empty() ? "" : " or ") + variable + "=" + printable(std::getenv(variable));
   return "no display: cannot reach " + tried;
 }
 
@@ -124,9 +124,10 @@ struct SdlHost::Impl {
   SDL_Window* window = nullptr;
   // The window as the X server has it; null where SDL shows it otherwise.
   std::unique_ptr<sdl::X11Window> x11;
-  // The window's real size, where the X server tells it and it is smaller
-  // than SDL's pixels (a request for full screen that nobody carried out):
-  // the picture is fitted to this part. 0 x 0: all of SDL's pixels.
+  // The window's real size as the X server tells it; 0 x 0 where it does
+  // not. The picture fits the part of SDL's pixels that the window shows,
+  // which is not all of them where a request for full screen was never
+  // carried out.
   int viewWidth = 0, viewHeight = 0;
   // Full screen by the program's own placing, with no window manager to do
   // it, and where the window was before it.
