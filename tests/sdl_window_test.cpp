@@ -374,10 +374,8 @@ TEST(SdlWindow, ShowsThePictureInTheFourToThreeShape) {
 }
 
 TEST(SdlWindow, FullScreenKeepsTheShapeWithBlackBars) {
-  // The bare X server of the tests has no window manager, so a full-screen
-  // window keeps its old size on the server while SDL makes the window's
-  // pixels the desktop's size. The game draws into those, so the layout is
-  // checked there.
+  // What the window shows, at whatever size full screen made it (the program
+  // places the window over the screen itself where no window manager does).
   std::unique_ptr<SdlHost> host;
   openWindow(windowOptions(1, true, nullptr), host);
   if (!host) return;

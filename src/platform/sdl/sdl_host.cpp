@@ -5,11 +5,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <map>
 #include <optional>
+#include <tuple>
+#include <utility>
 
 #include "platform/pc.h"
 #include "platform/picture.h"
@@ -17,6 +21,7 @@
 #include "platform/scaler.h"
 #include "platform/sdl/key_recorder.h"
 #include "platform/sdl/sdl_keymap.h"
+#include "platform/sdl/x11_window.h"
 
 namespace tamrik {
 
@@ -39,6 +44,69 @@ constexpr std::uint64_t kPollsBeforeLooking = 1000;
 // The stick's directions, as sources of the pad's keys beside its buttons.
 constexpr int kStickLeft = 1000, kStickRight = 1001, kStickUp = 1002, kStickDown = 1003;
 
+// A window manager asked for full screen answers within this many
+// milliseconds; where the window has not covered the screen by then, the
+// program places it there itself.
+constexpr Uint64 kFullScreenAnswerMs = 500;
+
+// `text` with every byte that is not printable ASCII written as \xNN: it
+// comes from the environment and goes to a terminal.
+std::string printable(const char* text) {
+  std::string out;
+  for (const char* p = text; *p; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c >= 0x20 && c < 0x7f && c != '\\') {
+      out += static_cast<char>(c);
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+      out += buf;
+    }
+  }
+  return out;
+}
+
+bool isSet(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value && *value;
+}
+
+// Wayland's library finds its server by these; without any it cannot
+// connect, and says so on standard error when SDL tries.
+bool waylandReachable() {
+  const char* display = std::getenv("WAYLAND_DISPLAY");
+  return isSet("WAYLAND_SOCKET") || isSet("XDG_RUNTIME_DIR") || (display && display[0] == '/');
+}
+
+// Without SDL_VIDEODRIVER, SDL tries each of its drivers and ends with ones
+// that show nothing (offscreen, dummy): a game there waits invisibly for keys
+// nobody can give. It is given only the drivers that show a window, and
+// Wayland only where Wayland has a server to reach. False where the user
+// chose the drivers.
+bool chooseVideoDrivers() {
+  if (isSet("SDL_VIDEODRIVER")) return false;
+  std::string list;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    std::string name = SDL_GetVideoDriver(i);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
+    if (name == "wayland" && !waylandReachable()) continue;
+    list += (list.empty() ? "" : ",") + name;
+  }
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, list.empty() ? "x11" : list.c_str());
+  return true;
+}
+
+std::string whyNoDisplay() {
+  if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY"))
+    return "no display: DISPLAY is not set";
+  std::string tried;
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"})
+    if (isSet(variable))
+      tried += std::string(tried.empty() ? "" : " or ") + variable + "=" + printable(std::getenv(variable));
+  return "no display: cannot reach " + tried;
+}
+
 // "tamrik-2026-12-22-134501" for the local time `t`.
 std::string screenshotStem(std::time_t t) {
   std::tm local{};
@@ -54,6 +122,19 @@ struct SdlHost::Impl {
   WindowOptions options;
   bool sdlStarted = false;
   SDL_Window* window = nullptr;
+  // The window as the X server has it; null where SDL shows it otherwise.
+  std::unique_ptr<sdl::X11Window> x11;
+  // The window's real size as the X server tells it; 0 x 0 where it does
+  // not. The picture fits the part of SDL's pixels that the window shows,
+  // which is not all of them where a request for full screen was never
+  // carried out.
+  int viewWidth = 0, viewHeight = 0;
+  // Full screen by the program's own placing, with no window manager to do
+  // it, and where the window was before it.
+  bool placedFullScreen = false;
+  std::optional<sdl::ScreenArea> windowedArea;
+  // When a window manager should have answered a request for full screen; 0: none pending.
+  Uint64 fullScreenDueAt = 0;
   // The picture is scaled here, straight into the window's own pixels: no
   // renderer, no OpenGL; only the rows of the picture that changed are drawn again.
   SharpScaler scaler;
@@ -62,7 +143,7 @@ struct SdlHost::Impl {
   SDL_Surface* conversion = nullptr;
   // The window pixels the picture was last drawn into, whole.
   SDL_Surface* drawnSurface = nullptr;
-  int drawnWidth = 0, drawnHeight = 0;
+  int drawnWidth = 0, drawnHeight = 0, drawnViewWidth = 0, drawnViewHeight = 0;
   std::vector<SDL_Rect> changedRects;
 
   Uint64 start = 0;
@@ -94,6 +175,7 @@ struct SdlHost::Impl {
     if (recorder) recorder->flush();
     for (auto& [id, pad] : controllers) SDL_GameControllerClose(pad);
     if (conversion) SDL_FreeSurface(conversion);
+    x11.reset();
     if (window) SDL_DestroyWindow(window);
     if (sdlStarted) SDL_Quit();
   }
@@ -157,8 +239,12 @@ struct SdlHost::Impl {
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_RESIZED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_MOVED:
           case SDL_WINDOWEVENT_MAXIMIZED:
-          case SDL_WINDOWEVENT_RESTORED: windowNeedsPresent = true; break;
+          case SDL_WINDOWEVENT_RESTORED:
+            measure();
+            windowNeedsPresent = true;
+            break;
           default: break;
         }
         break;
@@ -245,6 +331,10 @@ struct SdlHost::Impl {
   void pump() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);
+    if (fullScreenDueAt != 0 && SDL_GetTicks64() >= fullScreenDueAt) {
+      fullScreenDueAt = 0;
+      coverScreen();
+    }
   }
 
   // Waits up to `ms` milliseconds for an event, then takes all there are.
@@ -256,10 +346,63 @@ struct SdlHost::Impl {
     }
   }
 
-  void toggleFullScreen() {
-    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
-    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  // --- the window's size ---
+
+  bool fullScreen() const { return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0; }
+
+  // Asks the X server for the window's real size: the picture fits that.
+  void measure() {
+    int w = 0, h = 0;
+    if (x11)
+      if (const std::optional<sdl::ScreenArea> a = x11->area()) {
+        w = a->w;
+        h = a->h;
+      }
+    if (w != viewWidth || h != viewHeight) windowNeedsPresent = true;
+    viewWidth = w;
+    viewHeight = h;
+  }
+
+  void toggleFullScreen() { setFullScreen(!fullScreen()); }
+
+  void setFullScreen(bool full) {
+    if (full) {
+      if (x11) windowedArea = x11->area();
+      SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+      askedForFullScreen();
+    } else {
+      fullScreenDueAt = 0;
+      SDL_SetWindowFullscreen(window, 0);
+      // What the program placed it puts back; a window manager puts back its own.
+      if (placedFullScreen && x11 && windowedArea) x11->place(*windowedArea);
+      placedFullScreen = false;
+    }
+    measure();
     windowNeedsPresent = true;
+  }
+
+  // SDL asked for full screen. A window manager does it (or soon will); with
+  // none, the window is placed over the screen here.
+  void askedForFullScreen() {
+    if (!x11) return;
+    if (x11->fullScreenIsManaged())
+      fullScreenDueAt = SDL_GetTicks64() + kFullScreenAnswerMs;
+    else
+      coverScreen();
+  }
+
+  // Puts the window over the whole screen it is on, if it is full screen and not there yet.
+  void coverScreen() {
+    if (!x11 || !fullScreen()) return;
+    SDL_Rect bounds;
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return;
+    const sdl::ScreenArea screen{bounds.x, bounds.y, bounds.w, bounds.h};
+    if (x11->area() != screen) {
+      x11->place(screen);
+      placedFullScreen = true;
+    }
+    measure();
   }
 
   // --- the picture ---
@@ -268,6 +411,12 @@ struct SdlHost::Impl {
     picture = shownPicture(screen);
     pictureLoaded = true;
     loadedRevision = screen.revision();
+  }
+
+  // The part of the window's pixels that the window shows, from the top left.
+  std::pair<int, int> shownSize(const SDL_Surface* surface) const {
+    return {viewWidth > 0 ? std::min(viewWidth, surface->w) : surface->w,
+            viewHeight > 0 ? std::min(viewHeight, surface->h) : surface->h};
   }
 
   static bool plainRgb(const SDL_Surface* surface) {
@@ -283,9 +432,12 @@ struct SdlHost::Impl {
     changed.clear();
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (!surface || surface->w <= 0 || surface->h <= 0) return nullptr;
-    if (surface != drawnSurface || surface->w != drawnWidth || surface->h != drawnHeight) whole = true;
+    const auto [shownWidth, shownHeight] = shownSize(surface);
+    if (surface != drawnSurface || surface->w != drawnWidth || surface->h != drawnHeight ||
+        shownWidth != drawnViewWidth || shownHeight != drawnViewHeight)
+      whole = true;
     drawnSurface = nullptr;  // until this drawing is done
-    const ScreenRect r = fourToThreeRect(surface->w, surface->h);
+    const ScreenRect r = fourToThreeRect(shownWidth, shownHeight);
     const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
     if (whole) {
       // The black bars around the 4:3 rectangle.
@@ -337,6 +489,8 @@ struct SdlHost::Impl {
     drawnSurface = surface;
     drawnWidth = surface->w;
     drawnHeight = surface->h;
+    drawnViewWidth = shownWidth;
+    drawnViewHeight = shownHeight;
     return surface;
   }
 
@@ -377,8 +531,9 @@ std::unique_ptr<SdlHost> SdlHost::open(const WindowOptions& options, std::string
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   // Controllers are read while the window has no focus too: the game pauses on nothing.
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  const bool driversChosen = chooseVideoDrivers();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    error = std::string("SDL cannot start its video: ") + SDL_GetError();
+    error = driversChosen ? whyNoDisplay() : std::string("SDL cannot start its video: ") + SDL_GetError();
     return nullptr;
   }
   impl->sdlStarted = true;
@@ -402,6 +557,14 @@ std::unique_ptr<SdlHost> SdlHost::open(const WindowOptions& options, std::string
     return nullptr;
   }
   SDL_SetWindowMinimumSize(impl->window, kPictureWidth / 2, 120);
+  impl->x11 = sdl::X11Window::of(impl->window);
+  if (options.fullscreen && impl->x11) {
+    // Where no window manager makes the window full screen, it is still as
+    // it was made: that is where it goes back to.
+    impl->windowedArea = impl->x11->area();
+    impl->askedForFullScreen();
+  }
+  impl->measure();
 
   if (!SDL_GetWindowSurface(impl->window)) {
     error = std::string("SDL cannot draw into the window: ") + SDL_GetError();
@@ -531,8 +694,7 @@ bool SdlHost::readBack(int& width, int& height, std::vector<std::uint32_t>& pixe
   std::vector<SDL_Rect> changed;
   SDL_Surface* surface = m.draw(true, changed);
   if (!surface) return false;
-  width = surface->w;
-  height = surface->h;
+  std::tie(width, height) = m.shownSize(surface);
   pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
   const bool ok = SDL_ConvertPixels(width, height, surface->format->format, surface->pixels, surface->pitch,

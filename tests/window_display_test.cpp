@@ -1,0 +1,484 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The window as the X server shows it: full screen on a bare X server and
+// under a window manager, read back from the server's own pixels (a picture
+// of the root window, not the program's buffer); and no display at all.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/png_file.h"
+#include "test_support.h"
+
+extern char** environ;
+
+namespace tamrik {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using test::slurp;
+
+// --- processes ---
+
+// Changes to the environment of a started program: a value to set, or none to remove.
+using EnvChanges = std::map<std::string, std::optional<std::string>>;
+
+// A program started for the test and ended with it.
+class Child {
+ public:
+  // Starts argv[0] from the PATH with standard output and error into `log`
+  // and no standard input; `fd3`, when given, is the program's descriptor 3.
+  Child(const std::vector<std::string>& argv, const EnvChanges& env, const fs::path& log, int fd3 = -1) {
+    std::vector<std::string> vars;
+    for (char** e = environ; *e; ++e) {
+      const std::string var = *e;
+      if (!env.count(var.substr(0, var.find('=')))) vars.push_back(var);
+    }
+    for (const auto& [name, value] : env)
+      if (value) vars.push_back(name + "=" + *value);
+    std::vector<char*> args, envp;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (auto& v : vars) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (fd3 >= 0) posix_spawn_file_actions_adddup2(&actions, fd3, 3);
+    if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Child() {
+    if (pid_ <= 0 || ended_) return;
+    ::kill(pid_, SIGTERM);
+    if (!waitFor(std::chrono::seconds(3))) {
+      ::kill(pid_, SIGKILL);
+      waitFor(std::chrono::seconds(3));
+    }
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
+  // Waits up to `limit` for the program to end; true when it has.
+  bool waitFor(std::chrono::milliseconds limit) {
+    const auto until = Clock::now() + limit;
+    while (!ended_) {
+      if (::waitpid(pid_, &status_, WNOHANG) == pid_) {
+        ended_ = true;
+        break;
+      }
+      if (Clock::now() >= until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
+  int status() const { return status_; }
+
+ private:
+  pid_t pid_ = -1;
+  int status_ = 0;
+  bool ended_ = false;
+};
+
+// What `command` writes on standard output.
+std::string output(const std::string& command) {
+  std::string out;
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    ::pclose(p);
+  }
+  return out;
+}
+
+bool commandPresent(const std::string& name) {
+  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Repeats `check` (a fault, or "" for none) until it finds none or `limit`
+// has passed; returns the last fault.
+std::string eventually(std::chrono::milliseconds limit, const std::function<std::string()>& check) {
+  const auto until = Clock::now() + limit;
+  for (;;) {
+    std::string fault = check();
+    if (fault.empty() || Clock::now() >= until) return fault;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+struct Scratch {
+  fs::path dir;
+  explicit Scratch(const std::string& name) {
+    dir = fs::temp_directory_path() / ("tamrik-" + name + "-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  ~Scratch() { fs::remove_all(dir); }
+};
+
+// --- an X server of the test's own ---
+
+class XServer {
+ public:
+  XServer(int width, int height, const fs::path& log) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return;
+    // The server takes the first free display number and writes it to descriptor 3.
+    server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0",
+                                             std::to_string(width) + "x" + std::to_string(height) + "x24",
+                                             "-nolisten", "tcp", "-noreset", "-br"},
+                    EnvChanges{}, log, fds[1]);
+    ::close(fds[1]);
+    std::string number;
+    const auto until = Clock::now() + std::chrono::seconds(15);
+    while (number.find('\n') == std::string::npos && Clock::now() < until) {
+      pollfd p{fds[0], POLLIN, 0};
+      if (::poll(&p, 1, 200) <= 0) continue;
+      char buf[16];
+      const ssize_t n = ::read(fds[0], buf, sizeof buf);
+      if (n <= 0) break;
+      number.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fds[0]);
+    if (number.find('\n') != std::string::npos) display_ = ":" + number.substr(0, number.find('\n'));
+  }
+  // ":N", or "" where the server did not start.
+  const std::string& display() const { return display_; }
+  // `command` run against this server.
+  std::string on(const std::string& command) const { return "DISPLAY=" + display_ + " " + command; }
+
+ private:
+  std::optional<Child> server_;
+  std::string display_;
+};
+
+// --- the server's pixels ---
+
+struct Shot {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;  // 0xRRGGBB
+  std::uint32_t at(int x, int y) const {
+    return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+  }
+};
+
+// The root window as the X server has it, read from an xwd dump: a header of
+// 25 big-endian 32-bit fields, the colour table, then the rows of pixels.
+std::optional<Shot> rootShot(const XServer& x, const fs::path& dir) {
+  const fs::path file = dir / "root.xwd";
+  if (std::system(x.on("xwd -root -silent > '" + file.string() + "'").c_str()) != 0) return std::nullopt;
+  const std::string d = slurp(file);
+  if (d.size() < 100) return std::nullopt;
+  auto field = [&](int i) {
+    const auto* b = reinterpret_cast<const unsigned char*>(d.data()) + 4 * i;
+    return std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | b[3];
+  };
+  const std::uint32_t headerSize = field(0), width = field(4), height = field(5), lsbFirst = field(7) == 0,
+                      bitsPerPixel = field(11), bytesPerLine = field(12), colours = field(19);
+  const std::uint32_t masks[3] = {field(14), field(15), field(16)};
+  if (bitsPerPixel != 24 && bitsPerPixel != 32) return std::nullopt;
+  const std::size_t start = headerSize + std::size_t{colours} * 12;
+  if (d.size() < start + std::size_t{bytesPerLine} * height) return std::nullopt;
+  Shot s;
+  s.width = static_cast<int>(width);
+  s.height = static_cast<int>(height);
+  s.pixels.resize(std::size_t{width} * height);
+  const std::size_t bytes = bitsPerPixel / 8;
+  for (std::uint32_t y = 0; y < height; ++y)
+    for (std::uint32_t xx = 0; xx < width; ++xx) {
+      const auto* p = reinterpret_cast<const unsigned char*>(d.data()) + start + std::size_t{y} * bytesPerLine +
+                      xx * bytes;
+      std::uint32_t v = 0;
+      for (std::size_t i = 0; i < bytes; ++i) v |= std::uint32_t{p[lsbFirst ? i : bytes - 1 - i]} << (8 * i);
+      std::uint32_t rgb = 0;
+      for (std::uint32_t mask : masks) {
+        std::uint32_t c = v & mask;
+        while (mask && !(mask & 1)) {
+          mask >>= 1;
+          c >>= 1;
+        }
+        rgb = rgb << 8 | (c & 0xFF);
+      }
+      s.pixels[std::size_t{y} * width + xx] = rgb;
+    }
+  return s;
+}
+
+struct Area {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+std::string describe(const Area& a) {
+  return std::to_string(a.w) + "x" + std::to_string(a.h) + "+" + std::to_string(a.x) + "+" + std::to_string(a.y);
+}
+
+// Where the screen shows `picture` scaled to `area` and, with `bars`, black
+// around it: "" or what is wrong. Each picture pixel whose neighbours share
+// its colour must show that colour in the middle of its place in the area.
+std::string showsPicture(const Shot& shot, const RgbPicture& picture, const Area& area, bool bars) {
+  if (area.x < 0 || area.y < 0 || area.x + area.w > shot.width || area.y + area.h > shot.height)
+    return "the area " + describe(area) + " is not on the screen";
+  int wrong = 0, checked = 0;
+  std::string first;
+  auto pic = [&](int x, int y) { return picture.pixels[static_cast<std::size_t>(y * picture.width + x)]; };
+  for (int py = 1; py + 1 < picture.height; ++py)
+    for (int px = 1; px + 1 < picture.width; ++px) {
+      const std::uint32_t c = pic(px, py);
+      bool even = true;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) even = even && pic(px + dx, py + dy) == c;
+      if (!even) continue;
+      ++checked;
+      const int sx = area.x + static_cast<int>((px + 0.5) * area.w / picture.width);
+      const int sy = area.y + static_cast<int>((py + 0.5) * area.h / picture.height);
+      if (shot.at(sx, sy) == c) continue;
+      if (wrong++ == 0) {
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "picture pixel %d,%d (%06X) shows as %06X at %d,%d", px, py, c,
+                      shot.at(sx, sy), sx, sy);
+        first = buf;
+      }
+    }
+  if (wrong > 0)
+    return std::to_string(wrong) + " of " + std::to_string(checked) + " picture pixels wrong in " + describe(area) +
+           ", first " + first;
+  if (!bars) return "";
+  int lit = 0;
+  for (int y = 0; y < shot.height; ++y)
+    for (int x = 0; x < shot.width; ++x) {
+      const bool inside = x >= area.x && x < area.x + area.w && y >= area.y && y < area.y + area.h;
+      lit += !inside && shot.at(x, y) != 0;
+    }
+  return lit == 0 ? "" : std::to_string(lit) + " pixels outside " + describe(area) + " are not black";
+}
+
+// The window's place and size on the screen, from xwininfo.
+std::optional<Area> windowArea(const XServer& x, const std::string& window) {
+  const std::string info = output(x.on("xwininfo -id " + window + " 2>/dev/null"));
+  Area a;
+  const std::pair<const char*, int*> fields[] = {
+      {"Absolute upper-left X:", &a.x}, {"Absolute upper-left Y:", &a.y}, {"Width:", &a.w}, {"Height:", &a.h}};
+  for (const auto& [name, value] : fields) {
+    const std::size_t at = info.find(name);
+    if (at == std::string::npos) return std::nullopt;
+    *value = std::atoi(info.c_str() + at + std::strlen(name));
+  }
+  return a;
+}
+
+// The trace's last tick, and the tick of its first line with `event`.
+std::optional<long> tickOf(const std::string& trace, const std::string& event) {
+  const std::size_t at = trace.find("{\"event\":\"" + event + "\"");
+  if (at == std::string::npos) return std::nullopt;
+  std::smatch m;
+  const std::string line = trace.substr(at, trace.find('\n', at) - at);
+  if (!std::regex_search(line, m, std::regex(R"("tick":(\d+))"))) return std::nullopt;
+  return std::stol(m[1]);
+}
+
+long lastTick(const std::string& trace) {
+  static const std::regex tick(R"("tick":(\d+))");
+  long last = -1;
+  for (auto it = std::sregex_iterator(trace.begin(), trace.end(), tick); it != std::sregex_iterator(); ++it)
+    last = std::stol((*it)[1]);
+  return last;
+}
+
+bool waitUntil(std::chrono::milliseconds limit, const std::function<bool()>& done) {
+  return eventually(limit, [&] { return done() ? "" : "not yet"; }).empty();
+}
+
+// The tools the full-screen test drives the server with; where one is
+// missing the test is skipped, or fails with TAMRIK_REQUIRE_DISPLAY set.
+bool fullScreenToolsPresent() {
+  std::string missing;
+  for (const char* tool : {"Xvfb", "xwd", "xdotool", "xwininfo", "xprop", "openbox"})
+    if (!commandPresent(tool)) missing += std::string(missing.empty() ? "" : ", ") + tool;
+  if (missing.empty()) return true;
+  if (std::getenv("TAMRIK_REQUIRE_DISPLAY"))
+    ADD_FAILURE() << "missing " << missing << " (tools/setup-debian.sh installs them)";
+  return false;
+}
+
+TEST(WindowFullScreen, CoversTheScreenAndGoesBackToTheWindow) {
+  if (!fullScreenToolsPresent()) GTEST_SKIP() << "needs Xvfb, xwd, xdotool, xwininfo, xprop and openbox";
+  // The picture of the first room once the figure has landed, as a headless
+  // run of the same keys draws it.
+  Scratch s("fullscreen");
+  const fs::path saves = s.dir / "saves", reference = s.dir / "room.png";
+  std::ofstream(s.dir / "keys.txt") << "5 tap space\n40 tap 1\n150 tap esc\n155 tap j\n160 tap 4\n";
+  ASSERT_EQ(std::system((std::string("'") + TAMRIK_EXE + "' --headless --script '" + (s.dir / "keys.txt").string() +
+                         "' --save-dir '" + saves.string() + "' --shot 120:'" + reference.string() + "'")
+                            .c_str()),
+            0);
+  RgbPicture room;
+  std::string error;
+  ASSERT_TRUE(readPng(reference.string(), room, error)) << error;
+
+  struct Case {
+    const char* what;
+    int screenWidth, screenHeight;
+    bool windowManager;
+    Area fullScreen;  // where the 4:3 picture goes on the whole screen
+  };
+  const Case cases[] = {
+      // The window keeps its size on the server unless the program places it.
+      {"a bare X server, wider than 4:3", 1600, 900, false, {200, 0, 1200, 900}},
+      {"a bare X server, taller than 4:3", 1280, 1024, false, {0, 32, 1280, 960}},
+      {"under openbox", 1280, 1024, true, {0, 32, 1280, 960}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    XServer x(c.screenWidth, c.screenHeight, s.dir / "xvfb.log");
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start: " << slurp(s.dir / "xvfb.log");
+    std::optional<Child> manager;
+    if (c.windowManager) {
+      manager.emplace(std::vector<std::string>{"openbox"}, EnvChanges{{"DISPLAY", x.display()}},
+                      s.dir / "openbox.log");
+      ASSERT_TRUE(waitUntil(std::chrono::seconds(15), [&] {
+        return output(x.on("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null")).find("window id") !=
+               std::string::npos;
+      })) << "openbox did not start: "
+          << slurp(s.dir / "openbox.log");
+    }
+    const fs::path trace = s.dir / "trace.jsonl";
+    Child game({TAMRIK_EXE, "--fullscreen", "--scale", "2", "--save-dir", saves.string(), "--trace", trace.string()},
+               {{"DISPLAY", x.display()}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}},
+               s.dir / "game.log");
+    ASSERT_TRUE(game.started());
+    ASSERT_TRUE(waitUntil(std::chrono::seconds(15), [&] { return tickOf(slurp(trace), "title").has_value(); }))
+        << slurp(s.dir / "game.log");
+    std::string window = output(x.on("timeout 10 xdotool search --sync --pid " + std::to_string(game.pid()) +
+                                     " --name '^Tamrik$' 2>/dev/null | head -1"));
+    window = window.substr(0, window.find('\n'));
+    ASSERT_FALSE(window.empty()) << "no window of the game";
+    ASSERT_EQ(std::system(x.on("xdotool windowfocus --sync " + window).c_str()), 0);
+    auto key = [&](const std::string& k) { ASSERT_EQ(std::system(x.on("xdotool key " + k).c_str()), 0) << k; };
+    // A new game, until the figure has landed and the room stands still.
+    key("space");
+    ASSERT_TRUE(waitUntil(std::chrono::seconds(10), [&] { return tickOf(slurp(trace), "menu").has_value(); }));
+    key("1");
+    ASSERT_TRUE(waitUntil(std::chrono::seconds(10), [&] { return tickOf(slurp(trace), "roomStart").has_value(); }));
+    const long start = *tickOf(slurp(trace), "roomStart");
+    ASSERT_TRUE(waitUntil(std::chrono::seconds(15), [&] { return lastTick(slurp(trace)) >= start + 60; }));
+
+    std::optional<Shot> last;
+    auto fullScreenShown = [&] {
+      last = rootShot(x, s.dir);
+      if (!last) return std::string("no picture of the screen");
+      if (last->width != c.screenWidth || last->height != c.screenHeight) return std::string("not the server's screen");
+      return showsPicture(*last, room, c.fullScreen, true);
+    };
+    // Back in the window: the window of --scale 2 with the whole picture in it.
+    auto windowShown = [&] {
+      const std::optional<Area> a = windowArea(x, window);
+      if (!a) return std::string("no window");
+      if (a->w != 640 || a->h != 480) return "the window is " + describe(*a) + ", not 640x480";
+      last = rootShot(x, s.dir);
+      if (!last) return std::string("no picture of the screen");
+      return showsPicture(*last, room, *a, false);
+    };
+    const std::pair<const char*, std::function<std::string()>> steps[] = {
+        {"", fullScreenShown},
+        {"F11", windowShown},
+        {"alt+Return", fullScreenShown},
+        {"F11", windowShown},
+    };
+    for (const auto& [keys, shown] : steps) {
+      if (*keys) key(keys);
+      const std::string fault = eventually(std::chrono::seconds(3), shown);
+      EXPECT_EQ(fault, "") << "after " << (*keys ? keys : "--fullscreen");
+      if (!fault.empty() && last) {
+        const fs::path png = fs::temp_directory_path() / ("tamrik-fullscreen-" + std::to_string(&c - cases) + ".png");
+        writePng(png.string(), RgbPicture{last->width, last->height, last->pixels}, error);
+        ADD_FAILURE() << "the screen is in " << png.string();
+        break;
+      }
+    }
+  }
+}
+
+// --- no display ---
+
+TEST(WindowNoDisplay, EndsAtOnceWithOneLine) {
+  Scratch s("nodisplay");
+  const fs::path runtime = s.dir / "runtime";  // a session directory with no Wayland server in it
+  fs::create_directories(runtime);
+  fs::permissions(runtime, fs::perms::owner_all);
+  // A display number with no server: nothing listens and nothing holds its lock.
+  int unused = 4000;
+  while (fs::exists("/tmp/.X11-unix/X" + std::to_string(unused)) ||
+         fs::exists("/tmp/.X" + std::to_string(unused) + "-lock"))
+    ++unused;
+  struct Case {
+    const char* what;
+    EnvChanges env;
+    const char* says;
+  };
+  const std::optional<std::string> none;
+  const Case cases[] = {
+      {"no DISPLAY, no session directory", {{"DISPLAY", none}, {"XDG_RUNTIME_DIR", none}}, "DISPLAY is not set"},
+      {"no DISPLAY, a session directory without Wayland",
+       {{"DISPLAY", none}, {"XDG_RUNTIME_DIR", runtime.string()}},
+       "DISPLAY is not set"},
+      {"a DISPLAY nobody answers",
+       {{"DISPLAY", ":" + std::to_string(unused)}, {"XDG_RUNTIME_DIR", runtime.string()}},
+       "cannot reach DISPLAY=:"},
+      // What the message repeats from the environment cannot drive the terminal.
+      {"a DISPLAY with control characters",
+       {{"DISPLAY", "\x1b]0;x\x07:" + std::to_string(unused)}, {"XDG_RUNTIME_DIR", runtime.string()}},
+       "cannot reach DISPLAY=\\x1B]0;x\\x07:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EnvChanges env = c.env;
+    for (const char* var : {"WAYLAND_DISPLAY", "WAYLAND_SOCKET", "SDL_VIDEODRIVER"}) env[var] = none;
+    const fs::path log = s.dir / "err.txt";
+    Child game({TAMRIK_EXE, "--save-dir", (s.dir / "saves").string()}, env, log);
+    ASSERT_TRUE(game.started());
+    // It ends by itself, at once; a hang is stopped here.
+    ASSERT_TRUE(game.waitFor(std::chrono::seconds(10))) << "still running without a display";
+    const std::string message = slurp(log);
+    ASSERT_TRUE(WIFEXITED(game.status())) << message;
+    EXPECT_EQ(WEXITSTATUS(game.status()), 2) << message;
+    EXPECT_EQ(message.rfind("tamrik: cannot open the window: no display: ", 0), 0u) << message;
+    EXPECT_NE(message.find(c.says), std::string::npos) << message;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    EXPECT_EQ(message.back(), '\n') << message;
+    EXPECT_EQ(message.find('\x1b'), std::string::npos) << message;
+  }
+  // A driver without a display that the user asked for is theirs to use.
+  const fs::path trace = s.dir / "trace.jsonl";
+  Child game({TAMRIK_EXE, "--save-dir", (s.dir / "saves").string(), "--trace", trace.string()},
+             {{"DISPLAY", none}, {"WAYLAND_DISPLAY", none}, {"SDL_VIDEODRIVER", "offscreen"}}, s.dir / "err.txt");
+  ASSERT_TRUE(game.started());
+  EXPECT_TRUE(waitUntil(std::chrono::seconds(10), [&] { return tickOf(slurp(trace), "title").has_value(); }))
+      << slurp(s.dir / "err.txt");
+}
+
+}  // namespace
+}  // namespace tamrik
