@@ -1,7 +1,14 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <filesystem>
 #include <fstream>
@@ -22,6 +29,55 @@
 #include "shell/game.h"
 
 namespace tamrik::test {
+
+// A trace followed while the program runs. A trace file is put in place only
+// when the program ends, so the program writes into a pipe instead, and this
+// copies what comes through into `file` as it comes; arg() is the path to
+// give --trace.
+class FollowedTrace {
+ public:
+  explicit FollowedTrace(std::filesystem::path file) : file_(std::move(file)) {
+    fifo_ = file_;
+    fifo_ += ".fifo";
+    std::filesystem::remove(fifo_);
+    if (::mkfifo(fifo_.c_str(), 0600) != 0) ADD_FAILURE() << "cannot make " << fifo_;
+    std::ofstream(file_, std::ios::trunc);
+    copier_ = std::thread([this] { copy(); });
+  }
+  ~FollowedTrace() {
+    stop_ = true;
+    copier_.join();
+    std::filesystem::remove(fifo_);
+  }
+  FollowedTrace(const FollowedTrace&) = delete;
+  FollowedTrace& operator=(const FollowedTrace&) = delete;
+  std::string arg() const { return fifo_.string(); }
+
+ private:
+  void copy() {
+    const int in = ::open(fifo_.c_str(), O_RDONLY | O_NONBLOCK);
+    if (in < 0) return;
+    std::ofstream out(file_, std::ios::binary | std::ios::app);
+    bool writerSeen = false;
+    char buf[4096];
+    while (!stop_) {
+      const ssize_t n = ::read(in, buf, sizeof buf);
+      if (n > 0) {
+        out.write(buf, n);
+        out.flush();
+        writerSeen = true;
+      } else if (n == 0 && writerSeen) {
+        break;  // the program closed its trace
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
+    ::close(in);
+  }
+  std::filesystem::path file_, fifo_;
+  std::atomic<bool> stop_{false};
+  std::thread copier_;
+};
 
 // The whole of a file, or "" when it cannot be read.
 inline std::string slurp(const std::filesystem::path& p) {

@@ -366,7 +366,8 @@ TEST(WindowFullScreen, CoversTheScreenAndGoesBackToTheWindow) {
           << slurp(s.dir / "openbox.log");
     }
     const fs::path trace = s.dir / "trace.jsonl";
-    Child game({TAMRIK_EXE, "--fullscreen", "--scale", "2", "--save-dir", saves.string(), "--trace", trace.string()},
+    test::FollowedTrace followed(trace);
+    Child game({TAMRIK_EXE, "--fullscreen", "--scale", "2", "--save-dir", saves.string(), "--trace", followed.arg()},
                {{"DISPLAY", x.display()}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}},
                s.dir / "game.log");
     ASSERT_TRUE(game.started());
@@ -473,7 +474,8 @@ TEST(WindowNoDisplay, EndsAtOnceWithOneLine) {
   }
   // A driver without a display that the user asked for is theirs to use.
   const fs::path trace = s.dir / "trace.jsonl";
-  Child game({TAMRIK_EXE, "--save-dir", (s.dir / "saves").string(), "--trace", trace.string()},
+  test::FollowedTrace followed(trace);
+  Child game({TAMRIK_EXE, "--save-dir", (s.dir / "saves").string(), "--trace", followed.arg()},
              {{"DISPLAY", none}, {"WAYLAND_DISPLAY", none}, {"SDL_VIDEODRIVER", "offscreen"}}, s.dir / "err.txt");
   ASSERT_TRUE(game.started());
   EXPECT_TRUE(waitUntil(std::chrono::seconds(10), [&] { return tickOf(slurp(trace), "title").has_value(); }))

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "test_support.h"
+
 namespace tamrik {
 namespace {
 
@@ -83,12 +85,9 @@ TEST(WindowRecording, AGamePlayedInTheWindowReplaysToTheSameTrace) {
   Scratch s;
   const fs::path rec = s.dir / "keys.txt", winTrace = s.dir / "window.jsonl", replay = s.dir / "replay.jsonl";
   const std::string saves = (s.dir / "saves").string();
-  // The window's trace is followed while it plays: through a pipe, since a
-  // trace file is put in place only when the program ends.
-  const std::string fifo = (s.dir / "trace.fifo").string();
-  ASSERT_EQ(sh("mkfifo " + fifo + " && (cat " + fifo + " > " + winTrace.string() + " &) && " + TAMRIK_EXE +
-               " --scale 1 --save-dir " + saves + " --record " + rec.string() + " --trace " + fifo +
-               " & echo $! > " + (s.dir / "pid").string()),
+  test::FollowedTrace followed(winTrace);
+  ASSERT_EQ(sh(std::string(TAMRIK_EXE) + " --scale 1 --save-dir " + saves + " --record " + rec.string() +
+               " --trace " + followed.arg() + " & echo $! > " + (s.dir / "pid").string()),
             0);
   // The injector types into the window that has the focus, and the bare X
   // server of the tests gives it to the window under the pointer. The window
