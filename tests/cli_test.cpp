@@ -180,6 +180,8 @@ TEST_F(Cli, AFailedOutputLeavesWhatWasThere) {
            {"--headless --script " + keys + " --shot 10:" + path("old.png"), full},
            {"--headless --script " + keys + " --shot 10:/dev/full", ""},
            {"--headless --script " + keys + " --final-shot /dev/full", ""},
+           {"--headless --script " + keys + " --trace /dev/full", ""},
+           {"--headless --script " + file("long.txt", "100 tap 1\n9000 tap 4\n") + " --trace " + path("old.png"), full},
        }) {
     file("old.png", old);
     auto r = run(c.args, c.env);
@@ -189,6 +191,7 @@ TEST_F(Cli, AFailedOutputLeavesWhatWasThere) {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
+    names.erase(std::remove(names.begin(), names.end(), "long.txt"), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"err", "keys.txt", "old.png", "out"})) << c.args;
     struct stat st {};
     ASSERT_EQ(::stat("/dev/full", &st), 0) << c.args;

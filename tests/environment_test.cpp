@@ -274,5 +274,44 @@ TEST(SaveDirectory, HeadlessRunsSaveIntoADirectoryOfTheirOwnUnderAnyEnvironment)
   }
 }
 
+// A window run whose trace or recording cannot be written says so and ends
+// with status 2, as a headless run does; a recording that could be written
+// is put in place whole.
+TEST(WindowOutputs, AFailedWriteIsReported) {
+  if (!std::getenv("DISPLAY")) {
+    if (std::getenv("TAMRIK_REQUIRE_DISPLAY")) FAIL() << "no display";
+    GTEST_SKIP() << "no display";
+  }
+  Scratch s;
+  struct Case {
+    std::vector<std::string> outputs;
+    int status;
+  };
+  const std::string rec = (s.dir / "keys.txt").string();
+  for (const Case& c : std::vector<Case>{{{"--record", "/dev/full"}, 2},  // fails when put in place at the end
+                                         {{"--trace", "/dev/full"}, 2},  // fails with the first line
+                                         {{"--record", rec}, 0}}) {
+    Child child;
+    child.args = {"--scale", "1", "--save-dir", s.make("saves").string()};
+    child.args.insert(child.args.end(), c.outputs.begin(), c.outputs.end());
+    child.err = s.dir / "err.txt";
+    const pid_t pid = child.start();
+    // Two seconds of the title, then the request to quit that closing the window makes.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const std::string err = slurp(child.err);
+    ASSERT_TRUE(WIFEXITED(status)) << described(status) << "\n" << err;
+    EXPECT_EQ(WEXITSTATUS(status), c.status) << c.outputs[0] << " " << c.outputs[1] << ": " << err;
+    if (c.status == 2) {
+      EXPECT_NE(err.find("cannot write /dev/full: No space left on device"), std::string::npos) << err;
+      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    } else {
+      EXPECT_EQ(slurp(rec).rfind("# Tamrik: keys of a game played in the window", 0), 0u);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tamrik

@@ -149,10 +149,12 @@ int OutputStream::Buffer::sync() { return drain() ? 0 : -1; }
 bool OutputStream::open(const std::string& path, std::string& error) {
   clear();
   buf_.error.clear();
-  return buf_.file.open(path, error);
+  opened_ = buf_.file.open(path, error);
+  return opened_;
 }
 
 bool OutputStream::finish(std::string& error) {
+  opened_ = false;
   if (!buf_.drain() || !good()) {
     error = buf_.error.empty() ? "cannot write " + buf_.file.path() : buf_.error;
     buf_.file.abandon();

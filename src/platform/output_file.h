@@ -49,9 +49,12 @@ class OutputStream : public std::ostream {
   // Writes out what is buffered and puts the file in place; false with the
   // first fault of the whole stream.
   bool finish(std::string& error);
-  bool isOpen() const { return buf_.file.isOpen(); }
+  // Opened and not yet finished (a failed write leaves it so, for finish()
+  // to report).
+  bool isOpen() const { return opened_; }
 
  private:
+  bool opened_ = false;
   struct Buffer : std::streambuf {
     Buffer() : data(kSize) { setp(data.data(), data.data() + kSize); }
     int overflow(int c) override;
