@@ -93,21 +93,21 @@ int runHeadless(const Options& o, std::ostream& err) {
   auto events = std::get<std::vector<ScriptEvent>>(std::move(parsed));
   std::uint64_t maxTicks = o.maxTicks ? *o.maxTicks : (events.empty() ? 0 : events.back().tick) + 2000;
 
-  std::ofstream trace;
-  if (!o.traceFile.empty()) {
-    trace.open(o.traceFile, std::ios::binary | std::ios::trunc);
-    if (!trace) {
-      err << "tamrik: " << o.traceFile << ": cannot write the trace\n";
-      return 2;
-    }
+  TraceFile trace;
+  if (!o.traceFile.empty() && !trace.open(o.traceFile)) {
+    err << "tamrik: " << o.traceFile << ": cannot write the trace\n";
+    return 2;
   }
   HeadlessHost host(std::move(events), maxTicks);
-  if (trace.is_open()) host.setTrace(&trace);
+  if (trace.isOpen()) host.setTrace(&trace);
   host.setPictureWriter(writeScreen);
   for (const auto& s : o.shots) host.addShot({s.tick, s.path});
   for (const auto& s : o.eventShots) host.addEventShot({s.name, s.occurrence, s.path});
 
   Pc pc(host);
+  // A run that takes no picture never looks at one: the game's drawing is
+  // left out, and what it plays and traces stays the same.
+  if (o.shots.empty() && o.eventShots.empty() && o.finalShot.empty()) pc.screen.setDrawing(false);
   Game game(pc, o.seed ? *o.seed : Random::kDefaultSeed, *world);
   DirectorySaveStore saves(o.saveDir.empty() ? defaultSaveDirectory() : o.saveDir);
   game.saves = &saves;
@@ -121,14 +121,15 @@ int runHeadless(const Options& o, std::ostream& err) {
   if (!o.finalShot.empty()) {
     if (!writeScreen(pc.screen, o.finalShot, error)) err << "tamrik: " << error << '\n';
   }
-  trace.flush();
+  const bool traced = trace.isOpen();
+  const bool traceWritten = trace.close();
   int status = 0;
   for (const auto& f : host.failures()) {
     err << "tamrik: " << f << '\n';
     status = 2;
   }
   if (!error.empty()) status = 2;
-  if (trace.is_open() && !trace) {
+  if (traced && !traceWritten) {
     err << "tamrik: " << o.traceFile << ": cannot write the trace\n";
     status = 2;
   }
