@@ -16,6 +16,7 @@
 #include "platform/pc.h"
 #include "platform/picture.h"
 #include "platform/scaler.h"
+#include "platform/trace.h"
 #include "play/session.h"
 #include "render/tiles.h"
 #include "shell/game.h"
@@ -117,15 +118,87 @@ void BM_ScalePicture(benchmark::State& state) {
 }
 BENCHMARK(BM_ScalePicture)->Args({960, 720})->Args({1440, 1080})->Unit(benchmark::kMicrosecond);
 
-// The whole program replaying a script: demos/complete.txt when it is there.
-void BM_Replay(benchmark::State& state) {
+// The script the replays play: demos/complete.txt when it is there.
+std::filesystem::path replayScript() {
   const std::filesystem::path demo = std::filesystem::path(TAMRIK_SOURCE_DIR) / "demos" / "complete.txt";
   const std::filesystem::path fallback = std::filesystem::path(TAMRIK_SOURCE_DIR) / "bench" / "replay.txt";
-  const auto path = std::filesystem::exists(demo) ? demo : fallback;
-  std::ifstream in(path, std::ios::binary);
+  return std::filesystem::exists(demo) ? demo : fallback;
+}
+
+std::vector<ScriptEvent> replayEvents() {
+  std::ifstream in(replayScript(), std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
-  const auto events = script(ss.str());
+  return script(ss.str());
+}
+
+// The trace lines of the replay, as the game made them.
+const std::vector<TraceLine>& replayLines() {
+  static const std::vector<TraceLine> lines = [] {
+    const auto events = replayEvents();
+    HeadlessHost host(events, (events.empty() ? 0 : events.back().tick) + 2000);
+    host.keepLines(true);
+    Pc pc(host);
+    Game game(pc);
+    try {
+      host.begin(pc);
+      runProgram(game);
+    } catch (const EndOfRun&) {
+    }
+    return host.lines();
+  }();
+  return lines;
+}
+
+// The trace writer on its own: every line of the replay made again from its
+// values (numbers, texts) and written to a file, as a traced run does.
+void BM_TraceWriter(benchmark::State& state) {
+  struct Value {
+    std::string key;
+    bool isText;
+    double number;
+    std::string text;
+  };
+  std::vector<std::vector<Value>> lines;
+  std::size_t lineBytes = 0;
+  for (const TraceLine& l : replayLines()) {
+    lineBytes += l.json().size() + 1;
+    std::vector<Value>& values = lines.emplace_back();
+    for (std::size_t i = 0; i < l.size(); ++i) {
+      const std::string v(l.value(i));
+      const bool isText = !v.empty() && v[0] == '"';
+      values.push_back({std::string(l.key(i)), isText, isText ? 0.0 : std::stod(v), isText ? v.substr(1, v.size() - 2) : ""});
+    }
+  }
+  const std::string path = (std::filesystem::temp_directory_path() / "tamrik-bench-trace.jsonl").string();
+  std::size_t bytes = 0, count = 0;
+  for (auto _ : state) {
+    TraceFile file;
+    std::string error;
+    file.open(path, error);
+    for (const auto& values : lines) {
+      TraceLine line;
+      for (const Value& v : values) {
+        if (v.isText) line.text(v.key, v.text);
+        else line.number(v.key, v.number);
+      }
+      file.write(line);
+    }
+    file.close(error);
+    count += lines.size();
+    bytes += lineBytes;
+  }
+  std::filesystem::remove(path);
+  state.SetItemsProcessed(static_cast<std::int64_t>(count));
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+  state.SetLabel("items: trace lines");
+}
+BENCHMARK(BM_TraceWriter)->Unit(benchmark::kMillisecond);
+
+// The whole program replaying a script.
+void BM_Replay(benchmark::State& state) {
+  const auto path = replayScript();
+  const auto events = replayEvents();
   const std::uint64_t maxTicks = (events.empty() ? 0 : events.back().tick) + 2000;
   std::uint64_t ticks = 0;
   for (auto _ : state) {

@@ -173,7 +173,7 @@ int runHeadless(const Options& o, std::ostream& err) {
   auto events = std::get<std::vector<ScriptEvent>>(std::move(parsed));
   std::uint64_t maxTicks = o.maxTicks ? *o.maxTicks : (events.empty() ? 0 : events.back().tick) + 2000;
 
-  OutputStream trace;
+  TraceFile trace;
   if (!o.traceFile.empty() && !trace.open(o.traceFile, error)) {
     err << "tamrik: " << error << '\n';
     return 2;
@@ -193,6 +193,9 @@ int runHeadless(const Options& o, std::ostream& err) {
   }
   auto machine = std::make_unique<Pc>(host);
   Pc& pc = *machine;
+  // A run that takes no picture never looks at one: the game's drawing is
+  // left out, and what it plays and traces stays the same.
+  if (o.shots.empty() && o.eventShots.empty() && o.finalShot.empty()) pc.screen.setDrawing(false);
   auto play = std::make_unique<Game>(pc, o.seed ? *o.seed : Random::kDefaultSeed, *world);
   Game& game = *play;
   DirectorySaveStore saves(o.saveDir.empty() ? scratch.path() : o.saveDir);
@@ -217,7 +220,7 @@ int runHeadless(const Options& o, std::ostream& err) {
     err << "tamrik: " << m << '\n';
     if (status == 0) status = 1;
   }
-  if (trace.isOpen() && !trace.finish(error)) {
+  if (trace.isOpen() && !trace.close(error)) {
     err << "tamrik: " << error << '\n';
     status = 2;
   }

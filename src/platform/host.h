@@ -4,31 +4,12 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
-#include <utility>
-#include <vector>
+
+#include "platform/trace.h"
 
 namespace tamrik {
 
 class Pc;
-
-// One line of the run's trace: a JSON object with its fields in order. Values
-// are kept already written as JSON.
-class TraceLine {
- public:
-  TraceLine& text(const std::string& key, const std::string& value);
-  TraceLine& number(const std::string& key, double value);
-  TraceLine& integer(const std::string& key, long long value);
-  TraceLine& boolean(const std::string& key, bool value);
-  // A value already written as JSON.
-  TraceLine& raw(const std::string& key, const std::string& json);
-  const std::vector<std::pair<std::string, std::string>>& fields() const { return fields_; }
-  // The value of a field as written, or "" when absent.
-  std::string get(const std::string& key) const;
-  std::string json() const;
-
- private:
-  std::vector<std::pair<std::string, std::string>> fields_;
-};
 
 // Thrown by a back-end when the run must end at once, from whatever screen the
 // game is on: the window was closed, or a headless script has run out.

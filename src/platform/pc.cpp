@@ -37,9 +37,7 @@ void Pc::delay(Single seconds) {
 
 void Pc::event(const std::string& name, TraceLine extra) {
   TraceLine line;
-  line.text("event", name).integer("tick", static_cast<long long>(host_.tick()));
-  for (const auto& [key, value] : extra.fields())
-    if (key != "event" && key != "tick") line.raw(key, value);
+  line.text("event", name).integer("tick", static_cast<long long>(host_.tick())).append(extra, "event", "tick");
   host_.reached(*this, line);
 }
 

@@ -74,8 +74,9 @@ std::vector<std::string> HeadlessHost::missedPictures() const {
 }
 
 void HeadlessHost::reached(Pc& pc, const TraceLine& line) {
-  if (trace_) *trace_ << line.json() << '\n';
+  if (trace_) trace_->write(line);
   if (keep_) lines_.push_back(line);
+  if (eventShots_.empty()) return;
   std::string name = line.get("event");
   if (name.size() < 2) return;
   name = name.substr(1, name.size() - 2);

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -40,7 +39,8 @@ class HeadlessHost : public Host {
 
   HeadlessHost(std::vector<ScriptEvent> events, std::uint64_t maxTicks);
 
-  void setTrace(std::ostream* trace) { trace_ = trace; }
+  // Every trace line goes to this file too.
+  void setTrace(TraceFile* trace) { trace_ = trace; }
   void addShot(Shot s) { shots_.push_back(std::move(s)); }
   void addEventShot(EventShot s) { eventShots_.push_back({std::move(s), 0}); }
   void setPictureWriter(PictureWriter w) { writer_ = std::move(w); }
@@ -75,7 +75,7 @@ class HeadlessHost : public Host {
   std::uint64_t clock_ = 0;
   std::uint64_t maxTicks_;
   int shiftsHeld_ = 0;
-  std::ostream* trace_ = nullptr;
+  TraceFile* trace_ = nullptr;
   std::vector<Shot> shots_;
   struct EventShotState {
     EventShot shot;

@@ -1,0 +1,300 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The trace writer: the forms of its numbers and texts, its lines, and the
+// file it writes.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+
+#include "platform/trace.h"
+#include "test_support.h"
+
+namespace tamrik {
+namespace {
+
+namespace fs = std::filesystem;
+using test::slurp;
+
+std::string number(double v) {
+  char buf[32];
+  return std::string(buf, writeTraceNumber(buf, v));
+}
+
+// The forms the trace has always written: the C library's "%.0f" for whole
+// values below 10^15, "%.9g" for every other finite value.
+std::string libraryForm(double v) {
+  if (!std::isfinite(v)) return "null";
+  char buf[64];
+  if (v == std::floor(v) && std::fabs(v) < 1e15) std::snprintf(buf, sizeof buf, "%.0f", v);
+  else std::snprintf(buf, sizeof buf, "%.9g", v);
+  return buf;
+}
+
+TEST(TraceNumbers, FormsOfTheValuesOfPlay) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, "0"},
+      {-0.0, "-0"},
+      {7, "7"},
+      {42, "42"},
+      {300, "300"},
+      {999, "999"},
+      {1000, "1000"},
+      {-1, "-1"},
+      {-25, "-25"},
+      {27795, "27795"},
+      {16777215.0f, "16777215"},
+      {123456789012.0, "123456789012"},
+      {999999999999999.0, "999999999999999"},
+      {1e15, "1e+15"},
+      {-1e15, "-1e+15"},
+      {1e15f, "999999986991104"},  // the single value nearest 10^15 lies below it
+      {1e16f, "1.00000003e+16"},
+      {-9007199254740992.0, "-9.00719925e+15"},
+      {1e20, "1e+20"},
+      // Fractions of single values, with 9 significant digits.
+      {0.5f, "0.5"},
+      {2.5f, "2.5"},
+      {-0.75f, "-0.75"},
+      {0.1f, "0.100000001"},
+      {1.0f / 3, "0.333333343"},
+      {-123.456f, "-123.456001"},
+      {8388607.5f, "8388607.5"},
+      {131072.0625f, "131072.062"},  // a tie at the ninth digit goes to the even one
+      {1e-7f, "1.00000001e-07"},
+      {-1e-30f, "-1e-30"},
+      {1.4e-45f, "1.40129846e-45"},
+      {3.4028235e38f, "3.40282347e+38"},
+      {2.0000000005, "2"},
+      {0.30000000000000004, "0.3"},
+      {std::numeric_limits<double>::infinity(), "null"},
+      {-std::numeric_limits<double>::infinity(), "null"},
+      {std::numeric_limits<double>::quiet_NaN(), "null"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(number(c.value), c.text) << c.text;
+}
+
+// Every single value, and doubles of every size, written as the C library writes them.
+TEST(TraceNumbers, MatchTheLibraryFormsOverManyValues) {
+  std::uint64_t state = 0x9E3779B97F4A7C15ull;
+  auto next = [&] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  for (int i = 0; i < 300000; ++i) {
+    const auto bits = static_cast<std::uint32_t>(next());
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    ASSERT_EQ(number(f), libraryForm(f)) << "single with bits " << std::hex << bits;
+    // Whole and half values of play, near and far.
+    const double whole = static_cast<double>(static_cast<std::int64_t>(next()) >> (next() % 64));
+    ASSERT_EQ(number(whole), libraryForm(whole)) << whole;
+    ASSERT_EQ(number(whole + 0.5), libraryForm(whole + 0.5)) << whole;
+    const std::uint64_t dbits = next();
+    double d;
+    std::memcpy(&d, &dbits, sizeof d);
+    ASSERT_EQ(number(d), libraryForm(d)) << "double with bits " << std::hex << dbits;
+  }
+}
+
+TEST(TraceNumbers, IntegersOfEverySize) {
+  struct Case {
+    long long value;
+    const char* text;
+  };
+  const Case cases[] = {{0, "0"},       {9, "9"},         {10, "10"},       {999, "999"},
+                        {1000, "1000"}, {-1, "-1"},       {-1000, "-1000"}, {LLONG_MAX, "9223372036854775807"},
+                        {LLONG_MIN, "-9223372036854775808"}};
+  for (const Case& c : cases) {
+    char buf[32];
+    EXPECT_EQ(std::string(buf, writeTraceInteger(buf, c.value)), c.text);
+    EXPECT_EQ(TraceLine().integer("n", c.value).json(), std::string("{\"n\":") + c.text + "}");
+  }
+}
+
+TEST(TraceLines, FieldsInOrderWithTheirValuesAsWritten) {
+  const std::string key = "playerX";  // a key that is not a literal
+  TraceLine line;
+  line.text("event", "roomStart")
+      .integer("tick", 83)
+      .number(key, 10)
+      .number("playerY", 12.5f)
+      .boolean("won", false)
+      .raw("list", "[1,2]")
+      .number("energy", -2);
+  EXPECT_EQ(line.json(),
+            R"({"event":"roomStart","tick":83,"playerX":10,"playerY":12.5,"won":false,"list":[1,2],"energy":-2})");
+  ASSERT_EQ(line.size(), 7u);
+  EXPECT_EQ(line.key(2), "playerX");
+  EXPECT_EQ(line.value(2), "10");
+  EXPECT_EQ(line.get("event"), "\"roomStart\"");
+  EXPECT_EQ(line.get("list"), "[1,2]");
+  EXPECT_EQ(line.get("energy"), "-2");
+  EXPECT_EQ(line.get("score"), "");
+  EXPECT_EQ(TraceLine().json(), "{}");
+  std::string out;
+  line.appendLine(out);
+  EXPECT_EQ(out, line.json() + "\n");
+}
+
+TEST(TraceLines, QuotesBackslashesAndControlCharactersAreEscaped) {
+  struct Case {
+    std::string text, json;
+  };
+  const std::vector<Case> cases = {
+      {"plain", R"("plain")"},
+      {"a\"b", R"("a\"b")"},
+      {"back\\slash", R"("back\\slash")"},
+      {std::string("nul\0x", 5), R"("nul\u0000x")"},
+      {"tab\tline\nend\r", R"("tab\u0009line\u000aend\u000d")"},
+      {"\x1f", R"("\u001f")"},
+      {"\x7f\xc3\xa4", "\"\x7f\xc3\xa4\""},  // DEL and UTF-8 stand as they are
+      {"a long text without anything to escape", R"("a long text without anything to escape")"},
+      {"a long text that ends in a quote\"", R"("a long text that ends in a quote\"")"},
+      {"", R"("")"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TraceLine().text("k", c.text).json(), "{\"k\":" + c.json + "}");
+    // Keys the same way, and found again by their own text.
+    TraceLine keyed;
+    keyed.integer(c.text, 1);
+    EXPECT_EQ(keyed.json(), "{" + c.json + ":1}");
+    EXPECT_EQ(keyed.get(c.text), "1");
+  }
+  // A key in a character array is read up to its end, not to the array's.
+  char buffer[16] = "tick";
+  EXPECT_EQ(TraceLine().integer(buffer, 5).json(), R"({"tick":5})");
+  char quoted[4] = {'a', '"', 'b', '\0'};
+  EXPECT_EQ(TraceLine().number(quoted, 1).json(), R"({"a\"b":1})");
+}
+
+TEST(TraceLines, LongLinesAndCopies) {
+  TraceLine line;
+  std::string expected = "{";
+  for (int i = 0; i < 100; ++i) {
+    const std::string key = "field" + std::to_string(i);
+    line.number(key, i * 1.5);
+    expected += (i ? ",\"" : "\"") + key + "\":" + libraryForm(i * 1.5);
+  }
+  line.text("long", std::string(2000, 'x'));
+  expected += ",\"long\":\"" + std::string(2000, 'x') + "\"}";
+  EXPECT_EQ(line.json(), expected);
+  EXPECT_EQ(line.get("field99"), "148.5");
+  const TraceLine copy = line;
+  EXPECT_EQ(copy.json(), expected);
+  EXPECT_EQ(copy.get("field40"), "60");
+  TraceLine small;
+  small.integer("a", 1);
+  TraceLine assigned = small;
+  assigned = line;
+  EXPECT_EQ(assigned.json(), expected);
+  assigned = small;
+  EXPECT_EQ(assigned.json(), R"({"a":1})");
+}
+
+TEST(TraceLines, AppendTakesTheOtherLinesFieldsButTheSkippedOnes) {
+  TraceLine frame;
+  frame.integer("frame", 3).integer("tick", 90).number("roomX", 2).text("facing", "L");
+  TraceLine event;
+  event.text("event", "roomStart").integer("tick", 91).append(frame, "event", "tick");
+  EXPECT_EQ(event.json(), R"({"event":"roomStart","tick":91,"frame":3,"roomX":2,"facing":"L"})");
+  EXPECT_EQ(event.get("facing"), "\"L\"");
+  EXPECT_EQ(TraceLine().append(frame).json(), frame.json());
+}
+
+class TraceFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("tamrik-trace-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+// Lines reach the file whole and in order, also past a buffer's worth; a
+// file of an older, longer trace is left with the new lines only.
+TEST_F(TraceFiles, ALongerOldTraceIsReplacedWhole) {
+  const fs::path path = dir_ / "t.jsonl";
+  std::ofstream(path, std::ios::binary) << std::string(3 * TraceFile::kChunk, 'x') << "\n";
+  TraceFile file;
+  std::string error;
+  ASSERT_TRUE(file.open(path.string(), error)) << error;
+  std::string expected;
+  for (int i = 0; i < 5000; ++i) {
+    TraceLine line;
+    line.integer("frame", i).number("playerX", i % 300).text("facing", i % 2 ? "L" : "R");
+    file.write(line);
+    expected += line.json() + "\n";
+  }
+  EXPECT_GT(expected.size(), TraceFile::kChunk);
+  ASSERT_TRUE(file.close(error)) << error;
+  EXPECT_EQ(slurp(path), expected);
+  // Again, shorter: nothing of the first trace stays.
+  ASSERT_TRUE(file.open(path.string(), error)) << error;
+  TraceLine one;
+  one.text("event", "exit");
+  file.write(one);
+  ASSERT_TRUE(file.close(error)) << error;
+  EXPECT_EQ(slurp(path), "{\"event\":\"exit\"}\n");
+}
+
+TEST_F(TraceFiles, AFileThatCannotBeWrittenIsSaid) {
+  TraceFile file;
+  std::string error;
+  EXPECT_FALSE(file.open((dir_ / "no" / "such" / "dir" / "t.jsonl").string(), error));
+  EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+  // A device that takes no bytes: the writes fail and close says so.
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  ASSERT_TRUE(file.open("/dev/full", error)) << error;
+  for (int i = 0; i < 10; ++i) file.write(TraceLine().integer("frame", i));
+  EXPECT_FALSE(file.close(error));
+  EXPECT_NE(error.find("cannot write /dev/full: No space left on device"), std::string::npos) << error;
+}
+
+int runTamrik(const std::string& args, const fs::path& err) {
+  const std::string cmd = std::string("'") + TAMRIK_EXE + "' " + args + " </dev/null >/dev/null 2>'" + err.string() + "'";
+  const int raw = std::system(cmd.c_str());
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+TEST_F(TraceFiles, AHeadlessRunWhoseTraceCannotBeWrittenEndsWithStatusTwo) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  const fs::path keys = dir_ / "keys.txt", err = dir_ / "err.txt";
+  std::ofstream(keys) << "100 tap 3\n200 tap space\n300 tap 4\n";
+  EXPECT_EQ(runTamrik("--headless --script '" + keys.string() + "' --trace /dev/full", err), 2);
+  EXPECT_NE(slurp(err).find("cannot write /dev/full: No space left on device"), std::string::npos) << slurp(err);
+}
+
+// A run that takes no picture leaves the drawing out; its trace is the same,
+// byte for byte, as that of a run that draws every picture.
+TEST_F(TraceFiles, TheWinningGameTracesTheSameWithAndWithoutPictures) {
+  const std::string demo = std::string(TAMRIK_SOURCE_DIR) + "/demos/complete.txt";
+  const fs::path drawn = dir_ / "drawn.jsonl", undrawn = dir_ / "undrawn.jsonl", err = dir_ / "err.txt";
+  ASSERT_EQ(runTamrik("--headless --script '" + demo + "' --trace '" + undrawn.string() + "'", err), 0) << slurp(err);
+  ASSERT_EQ(runTamrik("--headless --script '" + demo + "' --trace '" + drawn.string() + "' --final-shot '" +
+                          (dir_ / "final.png").string() + "'",
+                      err),
+            0)
+      << slurp(err);
+  const std::string a = slurp(drawn), b = slurp(undrawn);
+  EXPECT_GT(a.size(), 1000000u);
+  EXPECT_TRUE(a == b) << "the traces differ from byte " << std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin();
+}
+
+}  // namespace
+}  // namespace tamrik
