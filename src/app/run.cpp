@@ -24,6 +24,8 @@
 #include "platform/png_file.h"
 #include "platform/sdl/sdl_host.h"
 #include "save/save.h"
+#include "settings/settings.h"
+#include "shell/language.h"
 #include "shell/game.h"
 #include "shell/shell.h"
 #include "world/world_check.h"
@@ -138,7 +140,83 @@ std::string clashingFiles(const Options& o) {
   return "";
 }
 
+// Writes into the settings file what the player chose while playing (full
+// screen, the window's size) and the language given on the command line.
+void rememberChoices(PlayerSettings& settings, const Options& o, const WindowOptions& opened,
+                     const WindowChoice& choice, std::ostream& err) {
+  SettingsFile& file = settings.file;
+  bool changed = false;
+  auto set = [&](std::string_view key, const std::string& value) {
+    file.set(key, value);
+    changed = true;
+  };
+  if (choice.fullscreen != opened.fullscreen) set("fullscreen", choice.fullscreen ? "yes" : "no");
+  if (choice.resized) set("window-size", windowSizeText(choice.width, choice.height));
+  if (!o.language.empty() && o.language != file.settings().language) set("language", o.language);
+  // A file that could not be read is never written over (that was told at start-up).
+  if (!changed || !settings.writable) return;
+  std::string error;
+  if (!writeSettingsFile(settings.path, file.text(), error))
+    err << "tamrik: cannot keep the settings: " << error << '\n';
+}
+
+// The largest settings file read.
+constexpr std::size_t kMaxSettingsBytes = 1 << 20;
+
 }  // namespace
+
+PlayerSettings readPlayerSettings(std::ostream& err) {
+  PlayerSettings p;
+  p.path = settingsPath();
+  std::error_code ec;
+  if (!std::filesystem::exists(p.path, ec) && !std::filesystem::is_symlink(p.path, ec)) {
+    // No file yet: the first setting to keep writes one with every setting.
+    p.file = SettingsFile::read(defaultSettingsText());
+    return p;
+  }
+  std::string error;
+  auto text = readInputFile(p.path, kMaxSettingsBytes, error);
+  if (!text) {
+    err << "tamrik: " << error << "; playing with the default settings\n";
+    p.writable = false;
+    return p;
+  }
+  p.file = SettingsFile::read(*text);
+  for (const SettingsProblem& problem : p.file.problems())
+    err << "tamrik: " << p.path << ":" << problem.line << ": " << problem.message << '\n';
+  for (const std::string& clash : p.file.settings().bindings.clashes())
+    err << "tamrik: " << p.path << ": " << clash << '\n';
+  return p;
+}
+
+Options withSettings(Options o, const Settings& s) {
+  if (!o.scaleGiven) o.scale = s.scale;
+  o.fullscreen = o.fullscreen || s.fullscreen;
+  if (o.saveDir.empty()) o.saveDir = s.saveDir;
+  return o;
+}
+
+int writeConfig(const Options& o, std::ostream& out, std::ostream& err) {
+  const std::string text = defaultSettingsText();
+  if (o.configOut == "-") {
+    out << text;
+    out.flush();
+    return out ? 0 : 2;
+  }
+  const std::string path = o.configOut.empty() ? settingsPath() : o.configOut;
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec) || std::filesystem::is_symlink(path, ec)) {
+    err << "tamrik: " << path << " exists already and stays as it is (remove it first, or give another file)\n";
+    return 2;
+  }
+  std::string error;
+  if (!writeSettingsFile(path, text, error)) {
+    err << "tamrik: " << error << '\n';
+    return 2;
+  }
+  err << "tamrik: wrote " << path << '\n';
+  return 0;
+}
 
 int runHeadless(const Options& o, std::ostream& err) {
   WorldData worldStorage;
@@ -180,6 +258,9 @@ int runHeadless(const Options& o, std::ostream& err) {
   }
   Pc pc(host);
   Game game(pc, o.seed ? *o.seed : Random::kDefaultSeed, *world);
+  // German unless the run asks for another language: traces and pictures of
+  // scripts stay as they are whatever a player has chosen for the window.
+  if (!o.language.empty()) game.language = findLanguage(o.language);
   DirectorySaveStore saves(o.saveDir.empty() ? scratch.path() : o.saveDir);
   game.saves = &saves;
   game.warn = [&err](const std::string& message) { err << "tamrik: " << message << '\n'; };
@@ -210,7 +291,7 @@ int runHeadless(const Options& o, std::ostream& err) {
   return status;
 }
 
-int runWindow(const Options& o, std::ostream& err) {
+int runWindow(const Options& o, std::ostream& err, PlayerSettings* settings) {
   WorldData worldStorage;
   const WorldData* world = chooseWorld(o, worldStorage, err);
   if (!world) return 2;
@@ -218,6 +299,13 @@ int runWindow(const Options& o, std::ostream& err) {
   WindowOptions w;
   w.scale = o.scale;
   w.fullscreen = o.fullscreen;
+  const Settings defaults;
+  const Settings& chosen = settings ? settings->file.settings() : defaults;
+  if (!o.scaleGiven && chosen.windowWidth > 0) {
+    w.width = chosen.windowWidth;
+    w.height = chosen.windowHeight;
+  }
+  w.bindings = &chosen.bindings;
   if (!o.traceFile.empty()) {
     trace.open(o.traceFile, std::ios::binary | std::ios::trunc);
     if (!trace) {
@@ -251,6 +339,8 @@ int runWindow(const Options& o, std::ostream& err) {
   }
   Pc pc(*host);
   Game game(pc, o.seed ? *o.seed : Random::kDefaultSeed, *world);
+  game.language = findLanguage(o.language.empty() ? chosen.language : o.language);
+  if (!game.language) game.language = &germanLanguage();
   DirectorySaveStore saves(o.saveDir.empty() ? defaultSaveDirectory() : o.saveDir);
   game.saves = &saves;
   game.warn = [&err](const std::string& message) { err << "tamrik: " << message << '\n'; };
@@ -260,6 +350,7 @@ int runWindow(const Options& o, std::ostream& err) {
     // The window was closed: the program ends at once, from any screen.
     pc.event("exit");
   }
+  if (settings) rememberChoices(*settings, o, w, host->windowChoice(), err);
   return 0;
 }
 
@@ -300,6 +391,13 @@ int runTamrik(const std::vector<std::string>& args, std::ostream& out, std::ostr
   if (!r.error.empty()) {
     err << "tamrik: " << r.error << '\n';
     return 2;
+  }
+  // A game in the window plays with the player's settings; every other run
+  // is the same on every machine.
+  PlayerSettings player;
+  if (r.options.mode == Options::Mode::Window) {
+    player = readPlayerSettings(err);
+    r.options = withSettings(r.options, player.file.settings());
   }
   const Options& o = r.options;
   if (const std::string clash = clashingFiles(o); !clash.empty()) {
@@ -359,8 +457,9 @@ int runTamrik(const std::vector<std::string>& args, std::ostream& out, std::ostr
     }
     return 0;
   }
+  if (o.mode == Options::Mode::WriteConfig) return writeConfig(o, out, err);
   if (o.mode == Options::Mode::Headless) return runHeadless(o, err);
-  return runWindow(o, err);
+  return runWindow(o, err, &player);
 }
 
 }  // namespace tamrik
