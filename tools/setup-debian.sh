@@ -8,5 +8,5 @@ $SUDO apt-get update -q
 $SUDO apt-get install -y -q --no-install-recommends \
   build-essential cmake pkg-config gzip \
   libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev vgabios \
-  xvfb xauth time procps xdotool openbox x11-apps \
+  xvfb xauth time procps xdotool openbox x11-apps gettext \
   clang libclang-rt-14-dev
