@@ -168,6 +168,11 @@ constexpr std::size_t kMaxSettingsBytes = 1 << 20;
 PlayerSettings readPlayerSettings(std::ostream& err) {
   PlayerSettings p;
   p.path = settingsPath();
+  if (p.path.empty()) {
+    // Nowhere to keep settings: the game plays with the defaults.
+    p.writable = false;
+    return p;
+  }
   std::error_code ec;
   if (!std::filesystem::exists(p.path, ec) && !std::filesystem::is_symlink(p.path, ec)) {
     // No file yet: the first setting to keep writes one with every setting.
@@ -204,6 +209,10 @@ int writeConfig(const Options& o, std::ostream& out, std::ostream& err) {
     return out ? 0 : 2;
   }
   const std::string path = o.configOut.empty() ? settingsPath() : o.configOut;
+  if (path.empty()) {
+    err << "tamrik: there is no home directory to keep the settings in; give a FILE or -\n";
+    return 2;
+  }
   std::error_code ec;
   if (std::filesystem::exists(path, ec) || std::filesystem::is_symlink(path, ec)) {
     err << "tamrik: " << path << " exists already and stays as it is (remove it first, or give another file)\n";
@@ -306,6 +315,8 @@ int runWindow(const Options& o, std::ostream& err, PlayerSettings* settings) {
     w.height = chosen.windowHeight;
   }
   w.bindings = &chosen.bindings;
+  const Language* language = findLanguage(o.language.empty() ? chosen.language : o.language);
+  if (!language) language = &germanLanguage();
   if (!o.traceFile.empty()) {
     trace.open(o.traceFile, std::ios::binary | std::ios::trunc);
     if (!trace) {
@@ -325,6 +336,7 @@ int runWindow(const Options& o, std::ostream& err, PlayerSettings* settings) {
            << "# Replay: tamrik --headless --script " << o.recordFile;
     if (o.seed) record << " --seed " << *o.seed;
     if (!o.worldFile.empty()) record << " --world " << o.worldFile;
+    if (language->code() != germanLanguage().code()) record << " --language " << language->code();
     record << "\n";
     w.record = &record;
   }
@@ -339,8 +351,7 @@ int runWindow(const Options& o, std::ostream& err, PlayerSettings* settings) {
   }
   Pc pc(*host);
   Game game(pc, o.seed ? *o.seed : Random::kDefaultSeed, *world);
-  game.language = findLanguage(o.language.empty() ? chosen.language : o.language);
-  if (!game.language) game.language = &germanLanguage();
+  game.language = language;
   DirectorySaveStore saves(o.saveDir.empty() ? defaultSaveDirectory() : o.saveDir);
   game.saves = &saves;
   game.warn = [&err](const std::string& message) { err << "tamrik: " << message << '\n'; };

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "settings/settings.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -69,9 +71,12 @@ const GameActionInfo* actionNamed(std::string_view name) {
   return nullptr;
 }
 
+// $HOME, or the home directory of the user's account; "" where there is none.
 std::string homeDirectory() {
   const char* home = std::getenv("HOME");
-  return home && *home ? home : ".";
+  if (home && *home) return home;
+  const struct passwd* account = ::getpwuid(::getuid());
+  return account && account->pw_dir && *account->pw_dir == '/' ? account->pw_dir : "";
 }
 
 // Reads one setting into `s`; the reason when the value is not one it takes.
@@ -114,7 +119,9 @@ std::string apply(Settings& s, const std::string& key, std::string_view value) {
     if (value.empty()) {
       s.saveDir.clear();
     } else if (value == "~" || value.substr(0, 2) == "~/") {
-      s.saveDir = homeDirectory() + std::string(value.substr(1));
+      const std::string home = homeDirectory();
+      if (home.empty()) return "save-dir: there is no home directory for ~ to stand for";
+      s.saveDir = home + std::string(value.substr(1));
     } else if (value[0] == '/') {
       s.saveDir = std::string(value);
     } else {
@@ -279,8 +286,10 @@ std::string defaultSettingsText() {
 
 std::string settingsPath() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  const fs::path base = xdg && *xdg == '/' ? fs::path(xdg) : fs::path(homeDirectory()) / ".config";
-  return (base / "tamrik" / "tamrik.conf").string();
+  if (xdg && *xdg == '/') return (fs::path(xdg) / "tamrik" / "tamrik.conf").string();
+  const std::string home = homeDirectory();
+  if (home.empty()) return "";
+  return (fs::path(home) / ".config" / "tamrik" / "tamrik.conf").string();
 }
 
 bool writeSettingsFile(const std::string& path, std::string_view text, std::string& error) {

@@ -58,7 +58,7 @@ class SettingsFile {
 std::string defaultSettingsText();
 
 // $XDG_CONFIG_HOME/tamrik/tamrik.conf, or ~/.config/tamrik/tamrik.conf where
-// XDG_CONFIG_HOME is not set to an absolute path.
+// XDG_CONFIG_HOME is not set to an absolute path; "" without a home directory.
 std::string settingsPath();
 
 // Writes a settings file whole or not at all: a new file beside the file that
