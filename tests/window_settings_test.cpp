@@ -152,6 +152,8 @@ TEST(WindowSettings, WhatThePlayerChoseIsKeptInTheirFile) {
   ASSERT_EQ(sh("xdotool key F12; sleep 0.3; xdotool windowsize " + p.window() +
                " 500 400; sleep 0.5; xdotool key F11; sleep 0.5"),
             0);
+  // The player writes into the file while the game runs: that stays too.
+  std::ofstream(p.settings(), std::ios::app) << "# written while playing\n";
   p.quit();
   // The menu spoke English, as a headless run in English draws it.
   std::ofstream(p.file("keys.txt")) << "100 tap 4\n";
@@ -173,6 +175,7 @@ TEST(WindowSettings, WhatThePlayerChoseIsKeptInTheirFile) {
             "\n"
             "key.jump = p\n"
             "bogus line\n"
+            "# written while playing\n"
             "window-size = 500x400\n"
             "language = en\n");
 }

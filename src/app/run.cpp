@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 #include "platform/headless/headless_host.h"
@@ -140,28 +141,40 @@ std::string clashingFiles(const Options& o) {
   return "";
 }
 
-// Writes into the settings file what the player chose while playing (full
-// screen, the window's size) and the language given on the command line.
-void rememberChoices(PlayerSettings& settings, const Options& o, const WindowOptions& opened,
-                     const WindowChoice& choice, std::ostream& err) {
-  SettingsFile& file = settings.file;
-  bool changed = false;
-  auto set = [&](std::string_view key, const std::string& value) {
-    file.set(key, value);
-    changed = true;
-  };
-  if (choice.fullscreen != opened.fullscreen) set("fullscreen", choice.fullscreen ? "yes" : "no");
-  if (choice.resized) set("window-size", windowSizeText(choice.width, choice.height));
-  if (!o.language.empty() && o.language != file.settings().language) set("language", o.language);
-  // A file that could not be read is never written over (that was told at start-up).
-  if (!changed || !settings.writable) return;
-  std::string error;
-  if (!writeSettingsFile(settings.path, file.text(), error))
-    err << "tamrik: cannot keep the settings: " << error << '\n';
-}
-
 // The largest settings file read.
 constexpr std::size_t kMaxSettingsBytes = 1 << 20;
+
+// The settings file as it is now: its text, the defaults' text where there is
+// no file; nullopt with the reason where it cannot be read.
+std::optional<SettingsFile> currentSettings(const std::string& path, std::string& error) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec) && !std::filesystem::is_symlink(path, ec))
+    return SettingsFile::read(defaultSettingsText());
+  auto text = readInputFile(path, kMaxSettingsBytes, error);
+  if (!text) return std::nullopt;
+  return SettingsFile::read(*text);
+}
+
+// Writes into the settings file what the player chose while playing (full
+// screen, the window's size) and the language given on the command line. The
+// file is read again first: what the player wrote into it meanwhile stays.
+void rememberChoices(const PlayerSettings& settings, const Options& o, const WindowOptions& opened,
+                     const WindowChoice& choice, std::ostream& err) {
+  std::vector<std::pair<std::string_view, std::string>> changes;
+  if (choice.fullscreen != opened.fullscreen) changes.emplace_back("fullscreen", choice.fullscreen ? "yes" : "no");
+  if (choice.resized) changes.emplace_back("window-size", windowSizeText(choice.width, choice.height));
+  if (!o.language.empty() && o.language != settings.file.settings().language)
+    changes.emplace_back("language", o.language);
+  // A file that could not be read is never written over (that was told at start-up).
+  if (changes.empty() || !settings.writable) return;
+  std::string error;
+  std::optional<SettingsFile> file = currentSettings(settings.path, error);
+  if (file) {
+    for (const auto& [key, value] : changes) file->set(key, value);
+    if (writeSettingsFile(settings.path, file->text(), error)) return;
+  }
+  err << "tamrik: cannot keep the settings: " << error << '\n';
+}
 
 }  // namespace
 
@@ -173,20 +186,15 @@ PlayerSettings readPlayerSettings(std::ostream& err) {
     p.writable = false;
     return p;
   }
-  std::error_code ec;
-  if (!std::filesystem::exists(p.path, ec) && !std::filesystem::is_symlink(p.path, ec)) {
-    // No file yet: the first setting to keep writes one with every setting.
-    p.file = SettingsFile::read(defaultSettingsText());
-    return p;
-  }
+  // Where there is no file yet, the first choice kept writes one with every setting.
   std::string error;
-  auto text = readInputFile(p.path, kMaxSettingsBytes, error);
-  if (!text) {
+  std::optional<SettingsFile> file = currentSettings(p.path, error);
+  if (!file) {
     err << "tamrik: " << error << "; playing with the default settings\n";
     p.writable = false;
     return p;
   }
-  p.file = SettingsFile::read(*text);
+  p.file = std::move(*file);
   for (const SettingsProblem& problem : p.file.problems())
     err << "tamrik: " << p.path << ":" << problem.line << ": " << problem.message << '\n';
   for (const std::string& clash : p.file.settings().bindings.clashes())
@@ -300,7 +308,7 @@ int runHeadless(const Options& o, std::ostream& err) {
   return status;
 }
 
-int runWindow(const Options& o, std::ostream& err, PlayerSettings* settings) {
+int runWindow(const Options& o, std::ostream& err, const PlayerSettings* settings) {
   WorldData worldStorage;
   const WorldData* world = chooseWorld(o, worldStorage, err);
   if (!world) return 2;

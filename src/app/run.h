@@ -19,7 +19,7 @@ int runHeadless(const Options& options, std::ostream& err);
 // The player's settings file as a game in the window found it.
 struct PlayerSettings {
   std::string path;
-  SettingsFile file;     // as read; the text of the defaults where there is no file yet
+  SettingsFile file;     // as read at start-up; the defaults' text where there is no file yet
   bool writable = true;  // false: the file could not be read, and is never written over
 };
 // Reads the settings file; each line that cannot be read and each key set for
@@ -31,7 +31,7 @@ Options withSettings(Options options, const Settings& settings);
 // A game in a window. With `settings`, its keys count, and what the player
 // chose while playing (full screen, the window's size) and the language given
 // on the command line are written back into the file.
-int runWindow(const Options& options, std::ostream& err, PlayerSettings* settings = nullptr);
+int runWindow(const Options& options, std::ostream& err, const PlayerSettings* settings = nullptr);
 
 // --write-config: every setting with its default, into a file that does not exist yet.
 int writeConfig(const Options& options, std::ostream& out, std::ostream& err);
