@@ -34,7 +34,7 @@ PhysicalKey key(const char* name) {
 
 TEST(Settings, AFileOfEverySettingIsRead) {
   const SettingsFile f = SettingsFile::read(
-      "# mine\r\n"
+      "\xEF\xBB\xBF# mine\r\n"
       "scale = 5\r\n"
       "  window-size=1000 x 750  \r\n"
       "FullScreen = Yes\r\n"
@@ -154,6 +154,10 @@ TEST(Settings, ChangesAreWrittenIntoThePlayersOwnText) {
        "scale = 2\r\nfullscreen = no\r\n",
        {{"fullscreen", "yes"}, {"language", "en"}},
        "scale = 2\r\nfullscreen = yes\r\nlanguage = en\r\n"},
+      {"a last line without its end, or ended by a lone CR",
+       "scale = 2\r",
+       {{"fullscreen", "yes"}},
+       "scale = 2\r\nfullscreen = yes\n"},
       {"an empty value",
        "window-size =\nsave-dir = /x\n",
        {{"window-size", "640x480"}, {"save-dir", ""}},
@@ -161,6 +165,7 @@ TEST(Settings, ChangesAreWrittenIntoThePlayersOwnText) {
   };
   for (const Case& c : cases) {
     SettingsFile f = SettingsFile::read(c.before);
+    EXPECT_EQ(f.text(), c.before) << c.what;
     for (const auto& [k, v] : c.set) f.set(k, v);
     EXPECT_EQ(f.text(), c.after) << c.what;
     // What was set is what the file now says.

@@ -179,6 +179,8 @@ SettingsFile SettingsFile::read(std::string_view text) {
       line.end = "\r" + line.end;
     }
     line.text = std::string(raw);
+    // Some editors begin a file with a byte order mark; it stays, unread.
+    if (number == 1 && raw.substr(0, 3) == "\xEF\xBB\xBF") raw.remove_prefix(3);
     const std::string_view content = trim(raw);
     if (!content.empty() && content[0] != '#') {
       const std::size_t eq = content.find('=');
@@ -215,7 +217,9 @@ void SettingsFile::set(std::string_view key, std::string_view value) {
     return;
   }
   const std::string end = !lines_.empty() && lines_.front().end == "\r\n" ? "\r\n" : "\n";
-  if (!lines_.empty() && lines_.back().end.empty()) lines_.back().end = end;
+  // The last line ends before the new one (a lone CR ends no line).
+  if (!lines_.empty() && (lines_.back().end.empty() || lines_.back().end.back() != '\n'))
+    lines_.back().end += lines_.back().end.empty() ? end : "\n";
   lines_.push_back({std::string(key) + " =" + (value.empty() ? "" : " " + std::string(value)), end, std::string(key)});
 }
 
