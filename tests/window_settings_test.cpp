@@ -142,7 +142,7 @@ TEST(WindowSettings, WhatThePlayerChoseIsKeptInTheirFile) {
       "key.jump = p\n"
       "bogus line\n";
   std::ofstream(p.settings()) << mine;
-  ASSERT_TRUE(p.start("--language en"));
+  ASSERT_TRUE(p.start("--language en --record '" + p.file("keys.txt").string() + "'"));
   // The bad line and the key set twice are told at start-up.
   const std::string err = slurp(p.file("err"));
   EXPECT_NE(err.find(p.settings().string() + ":6: not a setting"), std::string::npos) << err;
@@ -155,6 +155,10 @@ TEST(WindowSettings, WhatThePlayerChoseIsKeptInTheirFile) {
   // The player writes into the file while the game runs: that stays too.
   std::ofstream(p.settings(), std::ios::app) << "# written while playing\n";
   p.quit();
+  // The recording says how to replay it, in English.
+  EXPECT_NE(slurp(p.file("keys.txt")).find("--headless --script " + p.file("keys.txt").string() + " --language en\n"),
+            std::string::npos)
+      << slurp(p.file("keys.txt"));
   // The menu spoke English, as a headless run in English draws it.
   std::ofstream(p.file("keys.txt")) << "100 tap 4\n";
   ASSERT_EQ(sh(std::string("'") + TAMRIK_EXE + "' --headless --language en --script '" + p.file("keys.txt").string() +
