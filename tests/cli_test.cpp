@@ -52,7 +52,8 @@ class Cli : public ::testing::Test {
 TEST_F(Cli, HelpAndVersion) {
   auto help = run("--help");
   EXPECT_EQ(help.status, 0);
-  for (const char* opt : {"--headless", "--script", "--shot-event", "--check-world", "--atlas", "--seed"})
+  for (const char* opt : {"--headless", "--script", "--shot-event", "--check-world", "--atlas", "--seed", "--language",
+                          "--write-config", "tamrik.conf"})
     EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
   auto version = run("--version");
   EXPECT_EQ(version.status, 0);
@@ -342,6 +343,77 @@ TEST_F(Cli, RunStopsAtTheTickLimit) {
   EXPECT_EQ(slurp(dir_ / "t.jsonl"),
             "{\"event\":\"title\",\"tick\":0}\n{\"event\":\"menu\",\"tick\":82}\n"
             "{\"event\":\"help1\",\"tick\":100}\n");
+}
+
+TEST_F(Cli, LanguageOption) {
+  const std::string keys = file("keys.txt", "100 tap 4\n");
+  struct Case {
+    std::string args;
+    int status;
+    const char* says;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"--headless --script " + keys + " --language en", 0, ""},
+           {"--headless --script " + keys + " --language fr", 2, "--language needs one of de, en"},
+           {"--headless --script " + keys + " --language", 2, "--language needs one of de, en"},
+           {"--check-world --language en", 2, "--language is for game runs"},
+           {"--dump-world --language de", 2, "--language is for game runs"},
+       }) {
+    auto r = run(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << "\n" << r.err;
+  }
+  // The menu in English is another picture than the German one.
+  EXPECT_EQ(run("--headless --script " + keys + " --shot-event menu:" + path("de.png")).status, 0);
+  EXPECT_EQ(run("--headless --script " + keys + " --language en --shot-event menu:" + path("en.png")).status, 0);
+  EXPECT_NE(slurp(dir_ / "de.png"), slurp(dir_ / "en.png"));
+}
+
+TEST_F(Cli, WriteConfigWritesEverySettingAndNeverOverAFile) {
+  const std::string env = "XDG_CONFIG_HOME='" + path("config") + "'";
+  const fs::path conf = dir_ / "config" / "tamrik" / "tamrik.conf";
+  auto printed = run("--write-config -", env);
+  ASSERT_EQ(printed.status, 0) << printed.err;
+  EXPECT_NE(printed.out.find("\nkey.jump = space, up, kp8\n"), std::string::npos) << printed.out;
+  EXPECT_FALSE(fs::exists(conf));
+
+  // Into the settings file, its folder made.
+  auto r = run("--write-config", env);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(slurp(conf), printed.out);
+  EXPECT_NE(r.err.find(conf.string()), std::string::npos) << r.err;
+  // A file that exists stays as it is.
+  std::ofstream(conf, std::ios::binary) << "# mine\nscale = 2\n";
+  r = run("--write-config", env);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("exists already"), std::string::npos) << r.err;
+  EXPECT_EQ(slurp(conf), "# mine\nscale = 2\n");
+  // Into a file given.
+  r = run("--write-config " + path("other.conf"), env);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(slurp(dir_ / "other.conf"), printed.out);
+  // Alone.
+  r = run("--write-config --language en", env);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("--write-config takes no other options"), std::string::npos) << r.err;
+}
+
+TEST_F(Cli, HeadlessRunsPayNoHeedToTheSettingsFile) {
+  // A settings file that asks for English, other keys, and has a bad line.
+  fs::create_directories(dir_ / "config" / "tamrik");
+  const std::string settings = "language = en\nkey.jump = w\nscale = huge\n";
+  std::ofstream(dir_ / "config" / "tamrik" / "tamrik.conf", std::ios::binary) << settings;
+  const std::string keys = file("keys.txt", "100 tap 1\n110 down space\n120 up space\n130 tap esc\n140 tap j\n150 tap 4\n");
+  auto plain = run("--headless --script " + keys + " --trace " + path("a.jsonl") + " --shot 115:" + path("a.png"));
+  auto with = run("--headless --script " + keys + " --trace " + path("b.jsonl") + " --shot 115:" + path("b.png"),
+                  "XDG_CONFIG_HOME='" + path("config") + "'");
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  ASSERT_EQ(with.status, 0) << with.err;
+  EXPECT_EQ(with.err, "");
+  EXPECT_EQ(slurp(dir_ / "a.jsonl"), slurp(dir_ / "b.jsonl"));
+  EXPECT_EQ(slurp(dir_ / "a.png"), slurp(dir_ / "b.png"));
+  EXPECT_NE(slurp(dir_ / "b.jsonl").find("\"jumpReq\":1"), std::string::npos);  // the space bar jumps
+  EXPECT_EQ(slurp(dir_ / "config" / "tamrik" / "tamrik.conf"), settings);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "platform/headless/script.h"
 #include "save/save.h"
+#include "settings/settings.h"
 #include "world/world_text.h"
 #include "test_support.h"
 
@@ -44,12 +45,18 @@ Outcome readAsScript(std::string_view text) {
   return {!e, e ? e->reason : ""};
 }
 
+Outcome readAsSettings(std::string_view text) {
+  const SettingsFile f = SettingsFile::read(text);
+  return {f.problems().empty(), f.problems().empty() ? "" : f.problems()[0].message};
+}
+
 struct Reader {
   const char* folder;  // under fuzz/corpus/ and fuzz/regressions/
   std::function<Outcome(std::string_view)> read;
 };
 
-const Reader kReaders[] = {{"world", readAsWorld}, {"save", readAsSave}, {"script", readAsScript}};
+const Reader kReaders[] = {
+    {"world", readAsWorld}, {"save", readAsSave}, {"script", readAsScript}, {"settings", readAsSettings}};
 
 std::vector<fs::path> filesIn(const fs::path& dir) {
   std::vector<fs::path> out;

@@ -12,8 +12,9 @@ build=${2:-/tmp/fuzz}
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DTAMRIK_FUZZ=ON -DTAMRIK_BUILD_TESTS=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" >/dev/null
-cmake --build "$build" -j"$(nproc)" --target tamrik_fuzz_world_text tamrik_fuzz_world_play tamrik_fuzz_save_file tamrik_fuzz_save_load tamrik_fuzz_script
-for pair in world_text:world world_play:world save_file:save save_load:save script:script; do
+cmake --build "$build" -j"$(nproc)" --target tamrik_fuzz_world_text tamrik_fuzz_world_play tamrik_fuzz_save_file tamrik_fuzz_save_load tamrik_fuzz_script \
+  tamrik_fuzz_settings
+for pair in world_text:world world_play:world save_file:save save_load:save script:script settings:settings; do
   target=${pair%%:*}
   seeds=${pair##*:}
   mkdir -p "$build/corpus/$target" "fuzz/regressions/$seeds"

@@ -2,6 +2,7 @@
 #include "app/options.h"
 
 #include "platform/headless/script.h"
+#include "shell/language.h"
 
 #include <charconv>
 
@@ -32,6 +33,19 @@ std::string usageText() {
          "                              directory of its own, removed at the end)\n"
          "  --world FILE                play another world text of the built-in format\n"
          "  --record FILE               write every key event as a script\n"
+         "  --language CODE             the language of the game's texts: " + languageList() + "\n"
+         "                              (default de; in the window it is remembered in\n"
+         "                              the settings file, headless runs are German\n"
+         "                              unless it is given)\n"
+         "\n"
+         "Settings: $XDG_CONFIG_HOME/tamrik/tamrik.conf (~/.config/tamrik/tamrik.conf)\n"
+         "holds the window's size, full screen, the language, the save directory and the\n"
+         "keys and controller buttons of play. A game in the window reads it (what the\n"
+         "command line gives counts first) and keeps there the full screen and window\n"
+         "size chosen while playing.\n"
+         "  --write-config [FILE]       write every setting with its default and what it\n"
+         "                              does into the settings file (or FILE, - for\n"
+         "                              standard output); a file that exists stays\n"
          "\n"
          "Headless runs (no window, virtual clock):\n"
          "  --headless --script FILE    run with the keys of a script\n"
@@ -59,7 +73,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
   ParseResult r;
   Options& o = r.options;
   bool headless = false, window = false, dump = false, check = false, atlas = false, solve = false;
-  bool help = false, version = false;
+  bool help = false, version = false, writeConfig = false;
   bool headlessOutput = false;
   bool checkFileGiven = false;
   auto fail = [&](const std::string& msg) {
@@ -85,7 +99,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       if (!value(v) || !parseWhole(v, n) || n < 1 || n > 16)
         return fail("--scale needs a whole number from 1 to 16");
       o.scale = n;
-      window = true;
+      o.scaleGiven = window = true;
     } else if (a == "--save-dir") {
       if (!value(o.saveDir) || o.saveDir.empty()) return fail("--save-dir needs a directory");
     } else if (a == "--world") {
@@ -93,6 +107,15 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     } else if (a == "--record") {
       if (!value(o.recordFile) || o.recordFile.empty()) return fail("--record needs a file");
       window = true;
+    } else if (a == "--language") {
+      if (!value(o.language) || !findLanguage(o.language))
+        return fail("--language needs one of " + languageList());
+    } else if (a == "--write-config") {
+      writeConfig = true;
+      if (i + 1 < args.size() && (args[i + 1] == "-" || args[i + 1].rfind("--", 0) != 0)) {
+        o.configOut = args[++i];
+        if (o.configOut.empty()) return fail("--write-config needs a file name, - or nothing");
+      }
     } else if (a == "--headless") {
       headless = true;
     } else if (a == "--script") {
@@ -167,8 +190,16 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     o.mode = Options::Mode::Version;
     return r;
   }
-  int modes = (headless ? 1 : 0) + (dump ? 1 : 0) + (check ? 1 : 0) + (atlas ? 1 : 0) + (solve ? 1 : 0);
-  if (modes > 1) return fail("--headless, --dump-world, --check-world, --atlas and --solve exclude each other");
+  int modes = (headless ? 1 : 0) + (dump ? 1 : 0) + (check ? 1 : 0) + (atlas ? 1 : 0) + (solve ? 1 : 0) +
+              (writeConfig ? 1 : 0);
+  if (modes > 1)
+    return fail("--headless, --dump-world, --check-world, --atlas, --solve and --write-config exclude each other");
+  if (writeConfig) {
+    if (args.size() != (o.configOut.empty() ? 1u : 2u)) return fail("--write-config takes no other options");
+    o.mode = Options::Mode::WriteConfig;
+    return r;
+  }
+  if (!o.language.empty() && (dump || check || atlas || solve)) return fail("--language is for game runs");
   if ((!o.solveOut.empty() || o.solveReport || o.solveTour) && !solve)
     return fail("--out, --report and --tour go with --solve");
   if (solve) {

@@ -10,12 +10,13 @@ namespace tamrik {
 
 // What the command line asks for.
 struct Options {
-  enum class Mode { Window, Headless, DumpWorld, CheckWorld, Atlas, Solve, Help, Version };
+  enum class Mode { Window, Headless, DumpWorld, CheckWorld, Atlas, Solve, WriteConfig, Help, Version };
   Mode mode = Mode::Window;
 
   // window
   bool fullscreen = false;
   int scale = 3;
+  bool scaleGiven = false;  // --scale was given: it counts before the settings file
   std::string recordFile;
 
   // any mode
@@ -23,6 +24,7 @@ struct Options {
   std::string worldFile;
   std::optional<std::uint32_t> seed;
   std::string traceFile;
+  std::string language;  // --language CODE; "": not given
 
   // headless
   std::string scriptFile;
@@ -46,6 +48,7 @@ struct Options {
   std::string solveOut;   // --solve --out SCRIPT
   bool solveReport = false;  // --solve --report
   bool solveTour = false;    // --solve --tour
+  std::string configOut;     // --write-config [FILE]; "": the settings file, "-": standard output
 };
 
 struct ParseResult {

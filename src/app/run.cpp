@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "platform/headless/headless_host.h"
@@ -25,6 +26,8 @@
 #include "platform/png_file.h"
 #include "platform/sdl/sdl_host.h"
 #include "save/save.h"
+#include "settings/settings.h"
+#include "shell/language.h"
 #include "shell/game.h"
 #include "shell/shell.h"
 #include "world/world_check.h"
@@ -152,7 +155,99 @@ std::string clashingFiles(const Options& o) {
   return "";
 }
 
+// The largest settings file read.
+constexpr std::size_t kMaxSettingsBytes = 1 << 20;
+
+// The settings file as it is now: its text, the defaults' text where there is
+// no file; nullopt with the reason where it cannot be read.
+std::optional<SettingsFile> currentSettings(const std::string& path, std::string& error) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec) && !std::filesystem::is_symlink(path, ec))
+    return SettingsFile::read(defaultSettingsText());
+  auto text = readInputFile(path, kMaxSettingsBytes, error);
+  if (!text) return std::nullopt;
+  return SettingsFile::read(*text);
+}
+
+// Writes into the settings file what the player chose while playing (full
+// screen, the window's size) and the language given on the command line. The
+// file is read again first: what the player wrote into it meanwhile stays.
+void rememberChoices(const PlayerSettings& settings, const Options& o, const WindowOptions& opened,
+                     const WindowChoice& choice, std::ostream& err) {
+  std::vector<std::pair<std::string_view, std::string>> changes;
+  if (choice.fullscreen != opened.fullscreen) changes.emplace_back("fullscreen", choice.fullscreen ? "yes" : "no");
+  if (choice.resized) changes.emplace_back("window-size", windowSizeText(choice.width, choice.height));
+  if (!o.language.empty() && o.language != settings.file.settings().language)
+    changes.emplace_back("language", o.language);
+  // A file that could not be read is never written over (that was told at start-up).
+  if (changes.empty() || !settings.writable) return;
+  std::string error;
+  std::optional<SettingsFile> file = currentSettings(settings.path, error);
+  if (file) {
+    for (const auto& [key, value] : changes) file->set(key, value);
+    if (writeSettingsFile(settings.path, file->text(), error)) return;
+  }
+  err << "tamrik: cannot keep the settings: " << error << '\n';
+}
+
 }  // namespace
+
+PlayerSettings readPlayerSettings(std::ostream& err) {
+  PlayerSettings p;
+  p.path = settingsPath();
+  if (p.path.empty()) {
+    // Nowhere to keep settings: the game plays with the defaults.
+    p.writable = false;
+    return p;
+  }
+  // Where there is no file yet, the first choice kept writes one with every setting.
+  std::string error;
+  std::optional<SettingsFile> file = currentSettings(p.path, error);
+  if (!file) {
+    err << "tamrik: " << error << "; playing with the default settings\n";
+    p.writable = false;
+    return p;
+  }
+  p.file = std::move(*file);
+  for (const SettingsProblem& problem : p.file.problems())
+    err << "tamrik: " << p.path << ":" << problem.line << ": " << problem.message << '\n';
+  for (const std::string& clash : p.file.settings().bindings.clashes())
+    err << "tamrik: " << p.path << ": " << clash << '\n';
+  return p;
+}
+
+Options withSettings(Options o, const Settings& s) {
+  if (!o.scaleGiven) o.scale = s.scale;
+  o.fullscreen = o.fullscreen || s.fullscreen;
+  if (o.saveDir.empty()) o.saveDir = s.saveDir;
+  return o;
+}
+
+int writeConfig(const Options& o, std::ostream& out, std::ostream& err) {
+  const std::string text = defaultSettingsText();
+  if (o.configOut == "-") {
+    out << text;
+    out.flush();
+    return out ? 0 : 2;
+  }
+  const std::string path = o.configOut.empty() ? settingsPath() : o.configOut;
+  if (path.empty()) {
+    err << "tamrik: there is no home directory to keep the settings in; give a FILE or -\n";
+    return 2;
+  }
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec) || std::filesystem::is_symlink(path, ec)) {
+    err << "tamrik: " << path << " exists already and stays as it is (remove it first, or give another file)\n";
+    return 2;
+  }
+  std::string error;
+  if (!writeSettingsFile(path, text, error)) {
+    err << "tamrik: " << error << '\n';
+    return 2;
+  }
+  err << "tamrik: wrote " << path << '\n';
+  return 0;
+}
 
 int runHeadless(const Options& o, std::ostream& err) {
   // The machine (its two screen pages alone are 128 KB), the game and a world
@@ -198,6 +293,9 @@ int runHeadless(const Options& o, std::ostream& err) {
   if (o.shots.empty() && o.eventShots.empty() && o.finalShot.empty()) pc.screen.setDrawing(false);
   auto play = std::make_unique<Game>(pc, o.seed ? *o.seed : Random::kDefaultSeed, *world);
   Game& game = *play;
+  // German unless the run asks for another language: traces and pictures of
+  // scripts stay as they are whatever a player has chosen for the window.
+  if (!o.language.empty()) game.language = findLanguage(o.language);
   DirectorySaveStore saves(o.saveDir.empty() ? scratch.path() : o.saveDir);
   game.saves = &saves;
   game.warn = [&err](const std::string& message) { err << "tamrik: " << message << '\n'; };
@@ -227,7 +325,7 @@ int runHeadless(const Options& o, std::ostream& err) {
   return status;
 }
 
-int runWindow(const Options& o, std::ostream& err) {
+int runWindow(const Options& o, std::ostream& err, const PlayerSettings* settings) {
   // Large objects on the heap, as in runHeadless.
   auto worldStorage = std::make_unique<WorldData>();
   const WorldData* world = chooseWorld(o, *worldStorage, err);
@@ -235,6 +333,15 @@ int runWindow(const Options& o, std::ostream& err) {
   WindowOptions w;
   w.scale = o.scale;
   w.fullscreen = o.fullscreen;
+  const Settings defaults;
+  const Settings& chosen = settings ? settings->file.settings() : defaults;
+  if (!o.scaleGiven && chosen.windowWidth > 0) {
+    w.width = chosen.windowWidth;
+    w.height = chosen.windowHeight;
+  }
+  w.bindings = &chosen.bindings;
+  const Language* language = findLanguage(o.language.empty() ? chosen.language : o.language);
+  if (!language) language = &germanLanguage();
   std::string error;
   OutputStream trace;
   if (!o.traceFile.empty()) {
@@ -254,6 +361,7 @@ int runWindow(const Options& o, std::ostream& err) {
            << "# Replay: tamrik --headless --script " << o.recordFile;
     if (o.seed) record << " --seed " << *o.seed;
     if (!o.worldFile.empty()) record << " --world " << o.worldFile;
+    if (language->code() != germanLanguage().code()) record << " --language " << language->code();
     record << "\n";
     w.record = &record;
   }
@@ -269,6 +377,7 @@ int runWindow(const Options& o, std::ostream& err) {
   Pc& pc = *machine;
   auto play = std::make_unique<Game>(pc, o.seed ? *o.seed : Random::kDefaultSeed, *world);
   Game& game = *play;
+  game.language = language;
   auto saves = saveStore(o);
   game.saves = saves.get();
   game.warn = [&err](const std::string& message) { err << "tamrik: " << message << '\n'; };
@@ -278,6 +387,7 @@ int runWindow(const Options& o, std::ostream& err) {
     // The window was closed: the program ends at once, from any screen.
     pc.event("exit");
   }
+  if (settings) rememberChoices(*settings, o, w, host->windowChoice(), err);
   // The trace and the recording are put in place only when written whole.
   int status = 0;
   for (OutputStream* s : {&trace, &record}) {
@@ -327,6 +437,13 @@ int runTamrik(const std::vector<std::string>& args, std::ostream& out, std::ostr
   if (!r.error.empty()) {
     err << "tamrik: " << r.error << '\n';
     return 2;
+  }
+  // A game in the window plays with the player's settings; every other run
+  // is the same on every machine.
+  PlayerSettings player;
+  if (r.options.mode == Options::Mode::Window) {
+    player = readPlayerSettings(err);
+    r.options = withSettings(r.options, player.file.settings());
   }
   const Options& o = r.options;
   if (const std::string clash = clashingFiles(o); !clash.empty()) {
@@ -386,8 +503,9 @@ int runTamrik(const std::vector<std::string>& args, std::ostream& out, std::ostr
     }
     return 0;
   }
+  if (o.mode == Options::Mode::WriteConfig) return writeConfig(o, out, err);
   if (o.mode == Options::Mode::Headless) return runHeadless(o, err);
-  return runWindow(o, err);
+  return runWindow(o, err, &player);
 }
 
 }  // namespace tamrik

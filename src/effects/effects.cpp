@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "effects/effects.h"
 
+#include "platform/cp437.h"
 #include "render/player.h"
 #include "render/tiles.h"
 #include "shell/game.h"
+#include "shell/screen_text.h"
 #include "shell/shell.h"
 #include "world/world.h"
 
@@ -115,7 +117,7 @@ void closingScreen(Game& game) {
   s.clearScreen();
   s.locate(12, 15);
   s.printNumber(game.state.score, false);
-  s.printText("Punkte !", true);
+  s.printText(utf8ToCp437(game.language->text(text::kFinalScore)), true);
   pc.event("finalScore");
   waitForKey(game);
 }

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "render/status.h"
 
+#include "platform/cp437.h"
 #include "render/player.h"
 #include "render/tiles.h"
 #include "shell/game.h"
+#include "shell/screen_text.h"
 
 namespace tamrik {
 
@@ -29,7 +31,10 @@ void drawScore(Game& game) {
   if (g.score != g.shownScore) {
     s.locate(1, 15);
     s.textColour(9);
-    s.printText("Punkte:", true);
+    // A shorter label is filled with blanks up to where the score begins.
+    std::string label = utf8ToCp437(game.language->text(text::kScore));
+    if (label.size() < text::kScore.size()) label.resize(text::kScore.size(), ' ');
+    s.printText(label, true);
     s.locate(1, 22);
     s.textColour(14);
     s.printNumber(g.score, true);

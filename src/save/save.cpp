@@ -2,9 +2,8 @@
 // The save and load screens.
 #include "save/save.h"
 
-#include <array>
-
 #include "effects/effects.h"
+#include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "render/status.h"
 #include "shell/game.h"
@@ -13,24 +12,6 @@
 namespace tamrik {
 
 namespace {
-
-constexpr std::array<ScreenLine, 6> kSaveScreen = {{
-    {5, 10, 14, "Spiel zum Speichern wählen"},
-    {6, 10, 12, "=========================="},
-    {10, 10, 9, "Taste 1 = Spiel 1"},
-    {12, 10, 9, "Taste 2 = Spiel 2"},
-    {14, 10, 9, "Taste 3 = Spiel 3"},
-    {17, 10, 12, "ESC = Nicht speichern"},
-}};
-
-constexpr std::array<ScreenLine, 6> kLoadScreen = {{
-    {5, 10, 14, "Spiel zum Laden wählen"},
-    {6, 10, 12, "======================"},
-    {10, 10, 9, "Taste 1 = Spiel 1"},
-    {12, 10, 9, "Taste 2 = Spiel 2"},
-    {14, 10, 9, "Taste 3 = Spiel 3"},
-    {17, 10, 12, "ESC = Zurück"},
-}};
 
 // Waits for "1", "2", "3" or Esc with the keys given to the key buffer; 0 is Esc.
 int chooseSlot(Game& game) {
@@ -62,12 +43,18 @@ void warn(Game& game, const std::string& message) {
   if (game.warn) game.warn(message);
 }
 
-// A line under the slot keys that tells the player why nothing happened. The
-// lines are padded to one length, so a new one covers the last.
-void tellOnScreen(DrawingSurface& s, std::string_view utf8) {
-  std::string text(utf8);
-  text.resize(26, ' ');
-  printLines(s, std::array<ScreenLine, 1>{{{20, 10, 12, text}}});
+// A line under the slot keys that tells the player why nothing happened, in
+// the game's language; "%d" in it stands for the slot. The lines are padded to
+// one length, so a new one covers the last.
+void tellOnScreen(Game& game, std::string_view german, int slot = 0) {
+  std::string words(game.language->text(german));
+  if (const auto at = words.find("%d"); at != std::string::npos) words.replace(at, 2, std::to_string(slot));
+  std::string shown = utf8ToCp437(words);
+  shown.resize(kSlotMessageWidth, ' ');
+  DrawingSurface& s = game.pc.screen;
+  s.locate(20, 10);
+  s.textColour(12);
+  s.printText(shown, true);
 }
 
 // How long the save screen shows that the save failed before play goes on.
@@ -80,7 +67,7 @@ void saveGame(Game& game) {
   DrawingSurface& s = pc.screen;
   pc.event("saveScreen");
   s.clearScreen();
-  printLines(s, kSaveScreen);
+  printLines(s, *game.language, saveScreen());
   const int slot = chooseSlot(game);
   if (slot != 0) {
     std::string error;
@@ -96,7 +83,7 @@ void saveGame(Game& game) {
     } else {
       // The old file stays as it was; the player reads why nothing was saved.
       warn(game, "cannot save the game in slot " + std::to_string(slot) + ": " + error);
-      tellOnScreen(s, "Speichern fehlgeschlagen");
+      tellOnScreen(game, text::kSaveFailed);
       pc.delay(kFailureShownSeconds);
     }
   }
@@ -108,7 +95,7 @@ bool loadGame(Game& game) {
   DrawingSurface& s = pc.screen;
   pc.event("loadScreen");
   s.clearScreen();
-  printLines(s, kLoadScreen);
+  printLines(s, *game.language, loadScreen());
   for (;;) {
     const int slot = chooseSlot(game);
     if (slot == 0) return false;
@@ -124,7 +111,8 @@ bool loadGame(Game& game) {
     if (!saved) {
       // Nothing of the game changes; the screen waits for another slot or Esc.
       warn(game, "cannot load slot " + std::to_string(slot) + ": " + error);
-      tellOnScreen(s, missing ? "Kein Spielstand in Platz " + std::to_string(slot) : "Spielstand unlesbar");
+      if (missing) tellOnScreen(game, text::kNoSavedGame, slot);
+      else tellOnScreen(game, text::kSaveUnreadable);
       continue;
     }
     GameState& g = game.state;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include <array>
+#include <string>
 
+#include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "render/status.h"
 #include "shell/game.h"
@@ -12,20 +13,21 @@ namespace tamrik {
 bool confirmReturnToMenu(Game& game) {
   Pc& pc = game.pc;
   DrawingSurface& s = pc.screen;
-  static constexpr std::array<ScreenLine, 2> kQuestion = {{
-      {8, 10, 14, "Zurück zum Hauptmenü ?"},
-      {10, 10, 12, "(J)a oder (N)ein ?"},
-  }};
   pc.event("question");
   s.clearScreen();
-  printLines(s, kQuestion);
+  printLines(s, *game.language, questionScreen());
+  // The language's own letters answer, and J and N in every language.
+  const std::string yes = upperCase(utf8ToCp437(game.language->text(text::kYesKey)));
+  const std::string no = upperCase(utf8ToCp437(game.language->text(text::kNoKey)));
+  auto isYes = [&](const std::string& k) { return k == "J" || k == yes; };
+  auto isNo = [&](const std::string& k) { return k == "N" || k == no; };
   pc.removeKeyHandler();
   std::string k;
   do {
     k = upperCase(pc.readKey());
-  } while (k != "J" && k != "N");
+  } while (!isYes(k) && !isNo(k));
   pc.installKeyHandler();
-  if (k == "J") return true;
+  if (isYes(k)) return true;
   redrawGameScreen(game);
   return false;
 }

@@ -10,6 +10,7 @@
 #include "play/game_state.h"
 #include "play/session.h"
 #include "save/save.h"
+#include "shell/language.h"
 #include "world/world.h"
 
 namespace tamrik {
@@ -26,6 +27,8 @@ struct Game {
   SessionValues session;
   Random rnd;
   std::string menuChoice;
+  // The language of the screens' texts.
+  const Language* language = &germanLanguage();
   // The three save slots; none means saving and loading find no files.
   SaveStore* saves = nullptr;
   // A line for the player's terminal when something outside the game failed.

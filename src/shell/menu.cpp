@@ -10,16 +10,6 @@ namespace tamrik {
 
 namespace {
 
-constexpr std::array<ScreenLine, 7> kMenuLines = {{
-    {5, 10, 15, "Tamrik - Menü"},
-    {6, 10, 9, "-------------"},
-    {11, 8, 10, "Taste 1 = Neues Spiel"},
-    {13, 8, 9, "Taste 2 = Spiel laden"},
-    {15, 8, 12, "Taste 3 = Hilfe"},
-    {17, 8, 14, "Taste 4 = Ende"},
-    {23, 17, 8, "Von Quendrik"},
-}};
-
 struct Frame {
   int inset;
   int colour;
@@ -37,7 +27,7 @@ std::string mainMenu(Game& game) {
   // 33 lines from the top edge to the right edge outline a curve up right.
   for (int v = 0; v <= 320; v += 10)
     s.drawLine(static_cast<Single>(v), 0, 319, static_cast<Single>(v), 10);
-  printLines(s, kMenuLines);
+  printLines(s, *game.language, menuScreen());
   for (const auto& f : kFrames)
     s.drawBox(static_cast<Single>(f.inset), static_cast<Single>(f.inset),
               static_cast<Single>(319 - f.inset), static_cast<Single>(199 - f.inset),

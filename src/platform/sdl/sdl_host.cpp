@@ -166,6 +166,10 @@ struct SdlHost::Impl {
   std::string lastScreenshotStem;
   int lastScreenshotCount = 0;
 
+  // The window's size out of full screen, and whether it changed since it opened.
+  int windowedWidth = 0, windowedHeight = 0;
+  bool resized = false;
+
   Uint64 lastBusyShow = 0;
   // Time spent showing long work step by step: it is not game time, so the
   // timer reads after it as headless play reads it.
@@ -233,6 +237,7 @@ struct SdlHost::Impl {
       case SDL_KEYUP: pending.keyUp(static_cast<int>(e.key.keysym.scancode)); break;
       case SDL_TEXTINPUT: pending.text(e.text.text); break;
       case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_RESIZED) noteWindowSize();
         switch (e.window.event) {
           case SDL_WINDOWEVENT_FOCUS_LOST: pending.focusLost(); break;
           case SDL_WINDOWEVENT_SHOWN:
@@ -252,12 +257,22 @@ struct SdlHost::Impl {
       case SDL_CONTROLLERDEVICEREMOVED: closeController(e.cdevice.which); break;
       case SDL_CONTROLLERBUTTONDOWN:
       case SDL_CONTROLLERBUTTONUP:
-        pending.padControl(e.cbutton.which, e.cbutton.button, sdl::padButtonScan(e.cbutton.button),
-                           e.type == SDL_CONTROLLERBUTTONDOWN);
+        pending.padButton(e.cbutton.which, e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
         break;
       case SDL_CONTROLLERAXISMOTION: stick(e.caxis.which, e.caxis.axis, e.caxis.value); break;
       default: break;
     }
+  }
+
+  // A size the window takes out of full screen is the player's window size.
+  void noteWindowSize() {
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0) return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    if (w <= 0 || h <= 0 || (w == windowedWidth && h == windowedHeight)) return;
+    windowedWidth = w;
+    windowedHeight = h;
+    resized = true;
   }
 
   // --- game controllers ---
@@ -524,6 +539,7 @@ std::unique_ptr<SdlHost> SdlHost::open(const WindowOptions& options, std::string
   impl->options = options;
 
   impl->startedAt = options.startedAt ? *options.startedAt : std::chrono::steady_clock::now();
+  if (options.bindings) impl->pending.setBindings(*options.bindings);
   if (options.record) impl->recorder.emplace(*options.record);
   // Where SDL shows the window's pixels through a renderer of its own
   // (Wayland), it must not wait for the display: 18.2 frames a second do not
@@ -550,8 +566,11 @@ std::unique_ptr<SdlHost> SdlHost::open(const WindowOptions& options, std::string
   const int scale = std::clamp(options.scale, 1, 64);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  impl->window = SDL_CreateWindow("Tamrik", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  kPictureWidth * scale, 240 * scale, flags);
+  const bool sized = options.width > 0 && options.height > 0;
+  impl->windowedWidth = sized ? options.width : kPictureWidth * scale;
+  impl->windowedHeight = sized ? options.height : 240 * scale;
+  impl->window = SDL_CreateWindow("Tamrik", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, impl->windowedWidth,
+                                  impl->windowedHeight, flags);
   if (!impl->window) {
     error = std::string("SDL cannot create the window: ") + SDL_GetError();
     return nullptr;
@@ -684,6 +703,11 @@ void SdlHost::busy(Pc& pc) {
 }
 
 int SdlHost::controllersOpen() const { return static_cast<int>(impl_->controllers.size()); }
+
+WindowChoice SdlHost::windowChoice() const {
+  const Impl& m = *impl_;
+  return {(SDL_GetWindowFlags(m.window) & SDL_WINDOW_FULLSCREEN) != 0, m.windowedWidth, m.windowedHeight, m.resized};
+}
 
 void SdlHost::present(const Pc& pc) { impl_->show(pc.screen, true); }
 

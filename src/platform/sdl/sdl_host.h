@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "settings/key_bindings.h"
 
 namespace tamrik {
 
 struct WindowOptions {
   int scale = 3;            // window of scale x (320 x 240)
+  int width = 0, height = 0;  // a window of this size instead; 0: from the scale
   bool fullscreen = false;  // start full-screen at the desktop's resolution
   std::ostream* trace = nullptr;  // trace lines, each with "ms" since start-up
   // Every key event as the game saw it, as a headless script (--record).
@@ -26,6 +28,16 @@ struct WindowOptions {
   // The moment of start-up that trace lines count their "ms" from; the
   // opening of the window when not given.
   std::optional<std::chrono::steady_clock::time_point> startedAt;
+  // The keys and controller buttons of the game's actions; the defaults where null.
+  const KeyBindings* bindings = nullptr;
+};
+
+// What the player made of the window: full screen or not, and the size of the
+// window out of full screen (the size it opened with until it was resized).
+struct WindowChoice {
+  bool fullscreen = false;
+  int width = 0, height = 0;
+  bool resized = false;
 };
 
 // The window back-end: shows the displayed page through the palette in the 4:3
@@ -50,6 +62,7 @@ class SdlHost : public Host {
   bool readBack(int& width, int& height, std::vector<std::uint32_t>& pixels);
   // Game controllers open now.
   int controllersOpen() const;
+  WindowChoice windowChoice() const;
 
   struct Impl;
 

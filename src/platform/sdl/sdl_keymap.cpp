@@ -203,6 +203,30 @@ void PendingInput::push(Kind kind, int scan, std::string typed) {
   events_.push_back(Event{kind, scan, std::move(typed)});
 }
 
+void PendingInput::setBindings(const KeyBindings& bindings) {
+  keyScans_.assign(SDL_NUM_SCANCODES, {});
+  shared_.reset();
+  for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
+    const PcKey key = pcKeyOf(sc);
+    if (key.scan == 0) continue;
+    auto& scans = keyScans_[static_cast<std::size_t>(sc)];
+    scans = bindings.scansOfKey(PhysicalKey{key.scan, key.extended});
+    for (int s : scans)
+      if (s != key.scan && s > 0 && s < 128) shared_.set(static_cast<std::size_t>(s));
+  }
+  buttonScans_.assign(SDL_CONTROLLER_BUTTON_MAX, {});
+  for (std::string_view name : padButtonNames()) {
+    const SDL_GameControllerButton b = SDL_GameControllerGetButtonFromString(std::string(name).c_str());
+    if (b == SDL_CONTROLLER_BUTTON_INVALID || b >= SDL_CONTROLLER_BUTTON_MAX) continue;
+    buttonScans_[static_cast<std::size_t>(b)] = bindings.scansOfButton(name, padButtonScan(b));
+  }
+  keyHolders_.clear();
+}
+
+const std::vector<int>& PendingInput::scansOf(int sdlScancode) const {
+  return keyScans_[static_cast<std::size_t>(sdlScancode)];
+}
+
 PortKey PendingInput::keyDown(int sdlScancode, bool numLock, bool altHeld, bool repeat, bool digitWanted) {
   digitForText_ = 0;
   if (!inRange(sdlScancode)) return PortKey::None;
@@ -222,7 +246,22 @@ PortKey PendingInput::keyDown(int sdlScancode, bool numLock, bool altHeld, bool 
   const PcKey key = pcKeyOf(sdlScancode);
   if (key.scan == 0) return PortKey::None;
   if (key.extended) push(Kind::Up, scan::kExtendedPrefix);
-  push(Kind::Down, key.scan, typedOnKeyDown(sdlScancode, numLock));
+  // The key holds the codes of its actions; the first of them carries what the
+  // key types, and a key that holds no code (or none not already held by
+  // another of its keys) still types it.
+  std::string typed = typedOnKeyDown(sdlScancode, numLock);
+  bool typedSent = false;
+  for (int s : scansOf(sdlScancode)) {
+    if (shared_.test(static_cast<std::size_t>(s))) {
+      auto& holders = keyHolders_[s];
+      const bool held = !holders.empty();
+      holders.insert(sdlScancode);
+      if (held) continue;
+    }
+    push(Kind::Down, s, typedSent ? std::string() : typed);
+    typedSent = true;
+  }
+  if (!typedSent && !typed.empty()) push(Kind::Down, 0, std::move(typed));
   // The number row 1..9, 0 has the scan codes 2..11.
   if (digitWanted && !key.extended && key.scan >= 2 && key.scan <= 11)
     digitForText_ = key.scan == 11 ? '0' : static_cast<char>('0' + key.scan - 1);
@@ -239,7 +278,14 @@ void PendingInput::keyUp(int sdlScancode) {
   const PcKey key = pcKeyOf(sdlScancode);
   if (key.scan == 0) return;
   if (key.extended) push(Kind::Up, scan::kExtendedPrefix);
-  push(Kind::Up, key.scan);
+  for (int s : scansOf(sdlScancode)) {
+    if (shared_.test(static_cast<std::size_t>(s))) {
+      auto& holders = keyHolders_[s];
+      holders.erase(sdlScancode);
+      if (!holders.empty()) continue;
+    }
+    push(Kind::Up, s);
+  }
 }
 
 void PendingInput::text(std::string_view utf8) {
@@ -256,6 +302,7 @@ void PendingInput::focusLost() {
   push(Kind::ReleaseAll, 0);
   // Releases may go astray while the window has no keyboard.
   portHeld_.fill(false);
+  keyHolders_.clear();
 }
 
 int PendingInput::padHolders(int scan) const {
@@ -281,6 +328,16 @@ void PendingInput::padControl(int pad, int source, int scan, bool down) {
   }
 }
 
+void PendingInput::padButton(int pad, int sdlButton, bool down) {
+  if (sdlButton < 0 || static_cast<std::size_t>(sdlButton) >= buttonScans_.size()) return;
+  // Each code the button holds is a control of its own; a button holds no
+  // more codes than there are actions.
+  constexpr int kCodesPerButton = 16;
+  const auto& scans = buttonScans_[static_cast<std::size_t>(sdlButton)];
+  for (std::size_t i = 0; i < scans.size() && i < kCodesPerButton; ++i)
+    padControl(pad, sdlButton * kCodesPerButton + static_cast<int>(i), scans[i], down);
+}
+
 void PendingInput::padRemoved(int pad) {
   const auto it = padHeld_.find(pad);
   if (it == padHeld_.end()) return;
@@ -300,7 +357,7 @@ bool PendingInput::applyTo(Keyboard& keyboard, std::uint64_t tick, KeyRecorder* 
     switch (e.kind) {
       case Kind::Down:
         if (installed) {
-          if (keyboard.keyHeld(e.scan) != 0) break;
+          if (e.scan == 0 || keyboard.keyHeld(e.scan) != 0) break;
           keyboard.keyDown(e.scan, e.typed);
           changed = true;
           if (recorder) recorder->held(tick, e.scan, true);

@@ -7,13 +7,16 @@
 // nothing outside the SDL back-end needs SDL's headers.
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/keyboard.h"
+#include "settings/key_bindings.h"
 
 namespace tamrik::sdl {
 
@@ -67,6 +70,12 @@ inline constexpr int kStickRelease = 12000;
 // tick at which the game took it, as a replay of the same run would.
 class PendingInput {
  public:
+  PendingInput() { setBindings(KeyBindings{}); }
+  // The keys and controller buttons of the game's actions. Each key goes to
+  // the game as the scan codes its actions stand for; a key of no action goes
+  // as itself, and every key types into the menus what it types.
+  void setBindings(const KeyBindings& bindings);
+
   // A key went down (or repeats while held). Returns the port's action when the
   // key belongs to the port; such a key, and its release, stays away from the game.
   //
@@ -87,6 +96,9 @@ class PendingInput {
   void padControl(int pad, int source, int scan, bool down);
   // The controller is gone: every key it held is let go.
   void padRemoved(int pad);
+  // A controller's button (an SDL_GameControllerButton) pressed or let go: it
+  // holds the keys of its actions.
+  void padButton(int pad, int sdlButton, bool down);
 
   // Events collected so far came while the game's held-key handler had the
   // keyboard and the game was not waiting (long work shown step by step): they
@@ -112,6 +124,8 @@ class PendingInput {
     bool typesNothing = false;  // see swallowTyping
   };
   void push(Kind kind, int scan, std::string typed = {});
+  // The scan codes a key (by SDL scancode) or a button holds.
+  const std::vector<int>& scansOf(int sdlScancode) const;
 
   std::vector<Event> events_;
   // Keys whose press went to the port, so that their release does too.
@@ -121,6 +135,13 @@ class PendingInput {
   // The controls each controller holds, and the PC key each stands for.
   std::map<int, std::map<int, int>> padHeld_;
   int padHolders(int scan) const;
+
+  std::vector<std::vector<int>> keyScans_;     // by SDL scancode
+  std::vector<std::vector<int>> buttonScans_;  // by SDL controller button
+  // The codes that a key the player chose gives besides a key of its own:
+  // such a code counts as held while any of its keys is.
+  std::bitset<128> shared_;
+  std::map<int, std::set<int>> keyHolders_;  // for those codes, the keys holding them
 };
 
 }  // namespace tamrik::sdl

@@ -1,0 +1,356 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The settings file: read, bad lines told with their numbers and left out,
+// changes written back into the player's own text; the keys of the player's choice.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/keyboard.h"
+#include "platform/sdl/key_recorder.h"
+#include "platform/sdl/sdl_keymap.h"
+#include "settings/key_bindings.h"
+#include "settings/settings.h"
+#include "test_support.h"
+
+namespace tamrik {
+namespace {
+
+namespace fs = std::filesystem;
+using test::slurp;
+
+PhysicalKey key(const char* name) {
+  const auto k = physicalKeyNamed(name);
+  EXPECT_TRUE(k.has_value()) << name;
+  return k.value_or(PhysicalKey{});
+}
+
+TEST(Settings, AFileOfEverySettingIsRead) {
+  const SettingsFile f = SettingsFile::read(
+      "\xEF\xBB\xBF# mine\r\n"
+      "scale = 5\r\n"
+      "  window-size=1000 x 750  \r\n"
+      "FullScreen = Yes\r\n"
+      "language = en\r\n"
+      "save-dir = ~/games/tamrik\r\n"
+      "key.jump = w, SPACE\r\n"
+      "key.left = a kp4\r\n"
+      "pad.pause = y\r\n"
+      "pad.jump =\r\n");
+  EXPECT_TRUE(f.problems().empty());
+  const Settings& s = f.settings();
+  EXPECT_EQ(s.scale, 5);
+  EXPECT_EQ(s.windowWidth, 1000);
+  EXPECT_EQ(s.windowHeight, 750);
+  EXPECT_TRUE(s.fullscreen);
+  EXPECT_EQ(s.language, "en");
+  EXPECT_EQ(s.saveDir, std::string(std::getenv("HOME") ? std::getenv("HOME") : ".") + "/games/tamrik");
+  EXPECT_EQ(s.bindings.keys(GameAction::Jump), (std::vector<PhysicalKey>{key("w"), key("space")}));
+  EXPECT_EQ(s.bindings.keys(GameAction::Left), (std::vector<PhysicalKey>{key("a"), key("kp4")}));
+  EXPECT_EQ(s.bindings.keys(GameAction::Right), (std::vector<PhysicalKey>{key("right"), key("kp6")}));
+  EXPECT_EQ(s.bindings.buttons(GameAction::Pause), std::vector<std::string>{"y"});
+  EXPECT_TRUE(s.bindings.buttons(GameAction::Jump).empty());
+}
+
+TEST(Settings, TheDefaultFileSaysEverySettingAtItsDefault) {
+  const SettingsFile f = SettingsFile::read(defaultSettingsText());
+  EXPECT_TRUE(f.problems().empty());
+  const Settings defaults;
+  const Settings& s = f.settings();
+  EXPECT_EQ(s.scale, defaults.scale);
+  EXPECT_EQ(s.windowWidth, 0);
+  EXPECT_FALSE(s.fullscreen);
+  EXPECT_EQ(s.language, "de");
+  EXPECT_EQ(s.saveDir, "");
+  for (const GameActionInfo& a : gameActions()) {
+    EXPECT_EQ(s.bindings.keys(a.action), defaults.bindings.keys(a.action)) << a.name;
+    EXPECT_EQ(s.bindings.buttons(a.action), defaults.bindings.buttons(a.action)) << a.name;
+    // Every action is in the file, with its keys and its buttons.
+    EXPECT_NE(defaultSettingsText().find("\nkey." + std::string(a.name) + " = "), std::string::npos) << a.name;
+    EXPECT_NE(defaultSettingsText().find("\npad." + std::string(a.name) + " ="), std::string::npos) << a.name;
+  }
+  // Every key name the file lists is a key.
+  for (std::string_view name : physicalKeyNames()) {
+    const bool listed = name.size() > 1 && name != "ctrl" && name != "alt" && !isPortKey(*physicalKeyNamed(name)) &&
+                        name.find_first_of("0123456789") == std::string_view::npos;
+    if (listed) {
+      EXPECT_NE(defaultSettingsText().find(" " + std::string(name)), std::string::npos) << name;
+    }
+  }
+}
+
+TEST(Settings, BadLinesAreToldWithTheirNumberAndLeftOut) {
+  struct Case {
+    const char* line;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"scale = 0", "scale needs a whole number from 1 to 16, not '0'"},
+      {"scale = 3x", "scale needs a whole number"},
+      {"window-size = 100x100", "window-size needs WIDTHxHEIGHT"},
+      {"window-size = big", "window-size needs WIDTHxHEIGHT"},
+      {"fullscreen = maybe", "fullscreen needs yes or no"},
+      {"language = fr", "language needs one of de, en, not 'fr'"},
+      {"save-dir = games", "save-dir needs a folder that begins with / or ~/"},
+      {"key.jump = spcae", "key.jump: no key is called 'spcae'"},
+      {"key.jump = space f11", "key.jump: f11 belongs to the window"},
+      {"key.jump =", "key.jump needs at least one key"},
+      {"key.jmup = w", "unknown action in 'key.jmup'"},
+      {"pad.jump = z", "pad.jump: no controller button is called 'z'"},
+      {"colour = red", "unknown setting 'colour'"},
+      {"just words", "not a setting"},
+      {"scale = \x01\xff", "not '\\x01\\xFF'"},
+  };
+  for (const Case& c : cases) {
+    const SettingsFile f = SettingsFile::read(std::string("# comment\n\n") + c.line + "\nscale = 4\n");
+    ASSERT_EQ(f.problems().size(), 1u) << c.line;
+    EXPECT_EQ(f.problems()[0].line, 3) << c.line;
+    EXPECT_NE(f.problems()[0].message.find(c.says), std::string::npos) << f.problems()[0].message;
+    // The line is left out; the line after it counts.
+    const Settings& s = f.settings();
+    EXPECT_EQ(s.scale, 4) << c.line;
+    EXPECT_FALSE(s.fullscreen) << c.line;
+    EXPECT_EQ(s.language, "de") << c.line;
+    EXPECT_EQ(s.windowWidth, 0) << c.line;
+    EXPECT_EQ(s.bindings.keys(GameAction::Jump), KeyBindings().keys(GameAction::Jump)) << c.line;
+    EXPECT_EQ(s.bindings.buttons(GameAction::Jump), KeyBindings().buttons(GameAction::Jump)) << c.line;
+  }
+  // A setting given twice: the later line counts, and the player hears of it.
+  const SettingsFile twice = SettingsFile::read("scale = 2\nlanguage = en\nscale = 5\n");
+  ASSERT_EQ(twice.problems().size(), 1u);
+  EXPECT_EQ(twice.problems()[0].line, 3);
+  EXPECT_NE(twice.problems()[0].message.find("line 1 no longer counts"), std::string::npos);
+  EXPECT_EQ(twice.settings().scale, 5);
+}
+
+TEST(Settings, ChangesAreWrittenIntoThePlayersOwnText) {
+  struct Case {
+    const char* what;
+    std::string before;
+    std::vector<std::pair<const char*, const char*>> set;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"a value changes on its line; comments, blanks and order stay",
+       "# my settings\n\nlanguage = de\n  fullscreen=no   \n# keys\nkey.jump = w\n",
+       {{"fullscreen", "yes"}, {"language", "en"}},
+       "# my settings\n\nlanguage = en\n  fullscreen=yes\n# keys\nkey.jump = w\n"},
+      {"a setting the file lacks goes on a new last line",
+       "scale = 2",
+       {{"window-size", "1000x750"}},
+       "scale = 2\nwindow-size = 1000x750\n"},
+      {"the line that counts is the last one, a bad one too",
+       "fullscreen = yes\nfullscreen = maybe\n",
+       {{"fullscreen", "no"}},
+       "fullscreen = yes\nfullscreen = no\n"},
+      {"CR LF lines stay CR LF",
+       "scale = 2\r\nfullscreen = no\r\n",
+       {{"fullscreen", "yes"}, {"language", "en"}},
+       "scale = 2\r\nfullscreen = yes\r\nlanguage = en\r\n"},
+      {"a last line without its end, or ended by a lone CR",
+       "scale = 2\r",
+       {{"fullscreen", "yes"}},
+       "scale = 2\r\nfullscreen = yes\n"},
+      {"an empty value",
+       "window-size =\nsave-dir = /x\n",
+       {{"window-size", "640x480"}, {"save-dir", ""}},
+       "window-size = 640x480\nsave-dir =\n"},
+  };
+  for (const Case& c : cases) {
+    SettingsFile f = SettingsFile::read(c.before);
+    EXPECT_EQ(f.text(), c.before) << c.what;
+    for (const auto& [k, v] : c.set) f.set(k, v);
+    EXPECT_EQ(f.text(), c.after) << c.what;
+    // What was set is what the file now says.
+    const SettingsFile again = SettingsFile::read(f.text());
+    EXPECT_EQ(again.settings().fullscreen, f.settings().fullscreen) << c.what;
+    EXPECT_EQ(again.settings().language, f.settings().language) << c.what;
+    EXPECT_EQ(again.settings().windowWidth, f.settings().windowWidth) << c.what;
+  }
+}
+
+class SettingsFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("tamrik-settings-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  fs::path dir;
+};
+
+TEST_F(SettingsFiles, WrittenWholeThroughLinksKeepingPermissions) {
+  std::string error;
+  // A folder made where missing.
+  const fs::path fresh = dir / "config" / "tamrik" / "tamrik.conf";
+  ASSERT_TRUE(writeSettingsFile(fresh.string(), "scale = 2\n", error)) << error;
+  EXPECT_EQ(slurp(fresh), "scale = 2\n");
+
+  // A link into a folder of dotfiles stays a link; the file it leads to changes.
+  fs::create_directories(dir / "dotfiles");
+  std::ofstream(dir / "dotfiles" / "tamrik.conf") << "scale = 3\n";
+  ::chmod((dir / "dotfiles" / "tamrik.conf").c_str(), 0600);
+  fs::create_symlink("../dotfiles/tamrik.conf", dir / "config" / "linked.conf");
+  ASSERT_TRUE(writeSettingsFile((dir / "config" / "linked.conf").string(), "scale = 4\n", error)) << error;
+  EXPECT_TRUE(fs::is_symlink(dir / "config" / "linked.conf"));
+  EXPECT_EQ(slurp(dir / "dotfiles" / "tamrik.conf"), "scale = 4\n");
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "dotfiles" / "tamrik.conf").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // Nothing is left beside it.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "dotfiles"), fs::directory_iterator()), 1);
+
+  // A folder that cannot be made: the reason, and nothing written.
+  std::ofstream(dir / "a-file") << "x";
+  EXPECT_FALSE(writeSettingsFile((dir / "a-file" / "tamrik.conf").string(), "scale = 2\n", error));
+  EXPECT_NE(error.find("a-file"), std::string::npos) << error;
+}
+
+TEST_F(SettingsFiles, ThePathFollowsXdgConfigHome) {
+  struct Case {
+    const char* xdg;  // null: unset
+    std::string path;
+  };
+  const std::string home = (dir / "home").string();
+  const Case cases[] = {{nullptr, home + "/.config/tamrik/tamrik.conf"},
+                        {"", home + "/.config/tamrik/tamrik.conf"},
+                        {"relative/dir", home + "/.config/tamrik/tamrik.conf"},
+                        {"/etc/xdg-user", "/etc/xdg-user/tamrik/tamrik.conf"}};
+  const char* oldHome = std::getenv("HOME");
+  const char* oldXdg = std::getenv("XDG_CONFIG_HOME");
+  const std::string keptHome = oldHome ? oldHome : "", keptXdg = oldXdg ? oldXdg : "";
+  ::setenv("HOME", home.c_str(), 1);
+  for (const Case& c : cases) {
+    if (c.xdg) ::setenv("XDG_CONFIG_HOME", c.xdg, 1);
+    else ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(settingsPath(), c.path) << (c.xdg ? c.xdg : "unset");
+  }
+  if (oldHome) ::setenv("HOME", keptHome.c_str(), 1);
+  else ::unsetenv("HOME");
+  if (oldXdg) ::setenv("XDG_CONFIG_HOME", keptXdg.c_str(), 1);
+  else ::unsetenv("XDG_CONFIG_HOME");
+}
+
+// --- keys of the player's choice ---
+
+TEST(KeyBindings, WithTheDefaultsEveryKeyIsItself) {
+  // So that recordings and replays are what they were.
+  const KeyBindings defaults;
+  for (std::string_view name : physicalKeyNames()) {
+    const PhysicalKey k = *physicalKeyNamed(name);
+    EXPECT_EQ(defaults.scansOfKey(k), std::vector<int>{k.scan}) << name;
+  }
+  struct Button {
+    const char* name;
+    int own;
+  };
+  for (const Button& b : {Button{"a", scan::kSpace}, Button{"dpup", scan::kUp}, Button{"dpdown", scan::kDown},
+                          Button{"x", scan::kHome}, Button{"start", scan::kEsc}, Button{"back", scan::kP}}) {
+    EXPECT_EQ(defaults.scansOfButton(b.name, b.own), std::vector<int>{b.own}) << b.name;
+  }
+  EXPECT_TRUE(defaults.scansOfButton("y", 0).empty());
+  EXPECT_TRUE(defaults.clashes().empty());
+}
+
+TEST(KeyBindings, ChosenKeysStandForTheKeysTheGameReads) {
+  KeyBindings b;
+  b.setKeys(GameAction::Jump, {key("w"), key("kp8")});
+  b.setKeys(GameAction::Left, {key("a")});
+  b.setKeys(GameAction::Escape, {key("q"), key("esc")});
+  b.setButtons(GameAction::Pause, {"y", "a"});
+  b.setButtons(GameAction::Jump, {"dpup"});
+  struct Case {
+    const char* key;
+    std::vector<int> scans;
+  };
+  const Case cases[] = {
+      {"w", {scan::kSpace}},  // the action's first code
+      {"kp8", {scan::kUp}},   // a key of the action keeps its own code
+      {"space", {}},          // no longer a key of jump: the game sees nothing held
+      {"up", {}},
+      {"a", {scan::kLeft}},
+      {"left", {}},
+      {"q", {scan::kEsc}},
+      {"e", {}},
+      {"esc", {scan::kEsc}},
+      {"right", {scan::kRight}},  // untouched
+      {"1", {2}},                 // the menus' keys stay themselves
+  };
+  for (const Case& c : cases) EXPECT_EQ(b.scansOfKey(key(c.key)), c.scans) << c.key;
+  EXPECT_EQ(b.scansOfButton("y", 0), std::vector<int>{scan::kP});
+  // The A button jumps no more, and pauses.
+  EXPECT_EQ(b.scansOfButton("a", scan::kSpace), std::vector<int>{scan::kP});
+  EXPECT_TRUE(b.scansOfButton("back", scan::kP).empty());
+}
+
+TEST(KeyBindings, AKeyForTwoActionsIsTold) {
+  KeyBindings b;
+  b.setKeys(GameAction::Jump, {key("p"), key("space")});
+  b.setKeys(GameAction::Escape, {key("p")});
+  b.setKeys(GameAction::Save1, {key("s")});
+  b.setKeys(GameAction::Save2, {key("s")});  // one key that saves: no clash
+  b.setButtons(GameAction::Left, {"a", "dpleft"});
+  EXPECT_EQ(b.clashes(), (std::vector<std::string>{
+                             "the key p is set for jump, pause and escape; it does all of them",
+                             "the controller button a is set for left and jump; it does both",
+                         }));
+  // It does both: its key holds the codes of both.
+  EXPECT_EQ(b.scansOfKey(key("p")), (std::vector<int>{scan::kSpace, scan::kP, scan::kEsc}));
+  EXPECT_EQ(b.scansOfKey(key("s")), (std::vector<int>{scan::kK, scan::kL}));
+}
+
+// The window's keys with bindings: what the game reads, and what a recording
+// of it says.
+TEST(SdlPendingInput, ChosenKeysHoldTheGamesKeysAndTypeTheirOwn) {
+  KeyBindings b;
+  b.setKeys(GameAction::Jump, {key("w"), key("space")});
+  b.setKeys(GameAction::Escape, {key("q")});
+  sdl::PendingInput in;
+  in.setBindings(b);
+  Keyboard kb;
+  std::ostringstream recording;
+  sdl::KeyRecorder recorder(recording);
+  const int w = sdl::sdlScancodeNamed("W"), space = sdl::sdlScancodeNamed("Space"), q = sdl::sdlScancodeNamed("Q"),
+            esc = sdl::sdlScancodeNamed("Escape");
+  auto step = [&](std::function<void()> events, std::uint64_t tick) {
+    events();
+    in.applyTo(kb, tick, &recorder);
+  };
+  // In play: W holds the space bar's code; with Space also held, letting go of W keeps it held.
+  kb.installHandler();
+  step([&] { in.keyDown(w, true, false, false); }, 10);
+  EXPECT_EQ(kb.keyHeld(scan::kSpace), -1);
+  EXPECT_EQ(kb.keyHeld(17), 0);  // W's own code
+  step([&] { in.keyDown(space, true, false, false); }, 11);
+  step([&] { in.keyUp(w); }, 12);
+  EXPECT_EQ(kb.keyHeld(scan::kSpace), -1);
+  step([&] { in.keyUp(space); }, 13);
+  EXPECT_EQ(kb.keyHeld(scan::kSpace), 0);
+  // Esc, no longer a key of escape, holds nothing; Q does.
+  step([&] { in.keyDown(esc, true, false, false); }, 14);
+  EXPECT_EQ(kb.keyHeld(scan::kEsc), 0);
+  step([&] { in.keyUp(esc); in.keyDown(q, true, false, false); }, 15);
+  EXPECT_EQ(kb.keyHeld(scan::kEsc), -1);
+  step([&] { in.keyUp(q); }, 16);
+  // In a menu every key types what it types: Esc still leaves a slot screen.
+  kb.removeHandler();
+  step([&] { in.keyDown(esc, true, false, false); in.keyUp(esc); }, 20);
+  step([&] { in.keyDown(w, true, false, false); in.text("w"); in.keyUp(w); }, 21);
+  EXPECT_EQ(kb.takeKey(), "\x1b");
+  EXPECT_EQ(kb.takeKey(), "w");
+  EXPECT_EQ(kb.takeKey(), "");
+  recorder.flush();
+  EXPECT_EQ(recording.str(),
+            "10 down space\n13 up space\n15 down esc\n16 up esc\n20 tap esc\n21 tap char:w\n");
+}
+
+}  // namespace
+}  // namespace tamrik
