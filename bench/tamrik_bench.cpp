@@ -18,8 +18,9 @@
 #include "platform/scaler.h"
 #include "platform/trace.h"
 #include "play/session.h"
+#include "render/sprites.h"
 #include "render/tiles.h"
-#include "shell/game.h"
+#include "game/game.h"
 #include "shell/shell.h"
 #include "world/world.h"
 
@@ -40,7 +41,7 @@ std::size_t playFrames(const std::string& keys, std::uint64_t ticks) {
   host.begin(pc);
   game.state.screenMode = 7;
   pc.screen.setMode(7);
-  initWorld(game);
+  initWorld(game, buildSprites);
   pc.installKeyHandler();
   std::size_t frames = 0;
   try {
@@ -64,7 +65,7 @@ struct FirstRoom {
   FirstRoom() : host({}, 1000), pc(host), game(pc) {
     game.state.screenMode = 7;
     pc.screen.setMode(7);
-    initWorld(game);
+    initWorld(game, buildSprites);
     loadRoom(game, 1, 1);
   }
   HeadlessHost host;
@@ -89,7 +90,7 @@ void BM_ClosingDissolve(benchmark::State& state) {
     host.begin(pc);
     game.state.screenMode = 7;
     pc.screen.setMode(7);
-    initWorld(game);
+    initWorld(game, buildSprites);
     loadRoom(game, 9, 1);
     drawRoom(game);
     pc.installKeyHandler();

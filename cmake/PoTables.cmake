@@ -147,7 +147,7 @@ foreach(po IN LISTS po_files)
 endforeach()
 
 string(CONCAT body "// Generated at build time from the translations in po/; do not edit.\n"
-       "#include \"shell/language.h\"\n\n"
+       "#include \"game/language.h\"\n\n"
        "namespace tamrik {\n\n")
 if(index STREQUAL "")
   string(APPEND body "std::span<const TranslationTable> builtInTranslations() { return {}; }\n\n")

@@ -11,7 +11,7 @@
 #include "platform/headless/script.h"
 #include "platform/pc.h"
 #include "save/save.h"
-#include "shell/game.h"
+#include "game/game.h"
 #include "shell/shell.h"
 #include "world/world_text.h"
 

@@ -9,7 +9,7 @@
 #include "platform/headless/headless_host.h"
 #include "platform/headless/script.h"
 #include "platform/pc.h"
-#include "shell/game.h"
+#include "game/game.h"
 #include "shell/shell.h"
 #include "world/world_text.h"
 

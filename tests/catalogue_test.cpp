@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "shell/language.h"
-#include "shell/screen_text.h"
+#include "game/language.h"
+#include "render/screen_text.h"
 #include "test_support.h"
 
 namespace tamrik {

@@ -128,7 +128,7 @@ TEST(Menu, KeyWaitingBeforeTheMenuIsTakenAtOnce) {
 TEST(KeyWait, DiscardsWaitingKeysAndKeepsTheNewOne) {
   // Two keys are waiting when the wait starts; the key at tick 40 ends it.
   HeadlessGame g("0 tap a\n0 tap b\n40 tap c\n");
-  ASSERT_TRUE(g.run([&] { waitForKey(g.game); }));
+  ASSERT_TRUE(g.run([&] { waitForKey(g.game.pc); }));
   EXPECT_EQ(g.pc.tick(), 40u);
   EXPECT_TRUE(g.pc.keyboard.handlerInstalled());
   g.pc.removeKeyHandler();
@@ -137,7 +137,7 @@ TEST(KeyWait, DiscardsWaitingKeysAndKeepsTheNewOne) {
 
 TEST(KeyWait, ModifiersAloneDoNotEndIt) {
   HeadlessGame g("10 tap lshift\n20 tap ctrl\n30 tap alt\n40 tap kp5\n");
-  ASSERT_TRUE(g.run([&] { waitForKey(g.game); }));
+  ASSERT_TRUE(g.run([&] { waitForKey(g.game.pc); }));
   EXPECT_EQ(g.pc.tick(), 40u);
 }
 
@@ -145,7 +145,7 @@ TEST(KeyWait, TheDiscardingReadsNeverSwallowALaterKey) {
   // The key comes one tick after the wait begins; the 100 reads that empty the
   // buffer happen at once and must leave it alone.
   HeadlessGame g("1 tap q\n");
-  ASSERT_TRUE(g.run([&] { waitForKey(g.game); }));
+  ASSERT_TRUE(g.run([&] { waitForKey(g.game.pc); }));
   g.pc.removeKeyHandler();
   EXPECT_EQ(g.pc.readKey(), "q");
 }

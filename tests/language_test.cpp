@@ -8,8 +8,9 @@
 
 #include "effects/effects.h"
 #include "platform/cp437.h"
-#include "shell/language.h"
-#include "shell/screen_text.h"
+#include "game/language.h"
+#include "render/screen_text.h"
+#include "render/sprites.h"
 #include "shell/shell.h"
 #include "test_support.h"
 
@@ -134,7 +135,7 @@ TEST(Languages, SlotLinesStatusLineAndFinalScoreInEnglish) {
   end.game.language = &english();
   end.game.state.screenMode = 7;
   end.pc.screen.setMode(7);
-  initWorld(end.game);
+  initWorld(end.game, buildSprites);
   end.game.state.score = 27795;
   end.pc.installKeyHandler();
   end.run([&] { closingScreen(end.game); });

@@ -3,6 +3,7 @@
 
 #include "effects/effects.h"
 #include "play/session.h"
+#include "render/sprites.h"
 #include "shell/shell.h"
 #include "test_support.h"
 
@@ -114,7 +115,7 @@ TEST(Probes, RoundingOfTheWholeExpression) {
   Game& game = g.game;
   game.state.screenMode = 7;
   g.pc.screen.setMode(7);
-  initWorld(game);
+  initWorld(game, buildSprites);
   // A one-cell ledge carries the figure while any of the nine probes is on it.
   struct Case {
     Single x;
@@ -365,7 +366,7 @@ TEST(Animation, TheFiguresCellIsLeftAlone) {
     test::HeadlessGame g("");
     g.game.state.screenMode = 7;
     g.pc.screen.setMode(7);
-    initWorld(g.game);
+    initWorld(g.game, buildSprites);
     for (int r = 1; r <= 18; ++r)
       for (int col = 1; col <= 30; ++col) g.game.world.map.set(r, col, '2');
     g.game.state.playerX = c.x;

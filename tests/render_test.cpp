@@ -149,7 +149,7 @@ class Drawing : public ::testing::Test {
   void SetUp() override {
     game.state.screenMode = 7;
     s.setMode(7);
-    initWorld(game);
+    initWorld(game, buildSprites);
   }
 };
 
@@ -282,7 +282,7 @@ TEST(Title, WipesToBlackAndAKeyCutsItShort) {
   test::HeadlessGame g("");
   g.game.state.screenMode = 7;
   g.pc.screen.setMode(7);
-  initWorld(g.game);
+  initWorld(g.game, buildSprites);
   ASSERT_TRUE(g.run([&] { showTitle(g.game); }));
   EXPECT_EQ(g.pc.tick(), 18u + 64u);
   for (auto p : g.pc.screen.page(0)) ASSERT_EQ(p, 0);
@@ -291,7 +291,7 @@ TEST(Title, WipesToBlackAndAKeyCutsItShort) {
   test::HeadlessGame h("5 tap a\n");
   h.game.state.screenMode = 7;
   h.pc.screen.setMode(7);
-  initWorld(h.game);
+  initWorld(h.game, buildSprites);
   ASSERT_TRUE(h.run([&] { showTitle(h.game); }));
   EXPECT_EQ(h.pc.tick(), 18u);
   EXPECT_EQ(h.pc.readKey(), "");

@@ -16,7 +16,7 @@
 #include "platform/keyboard.h"
 #include "platform/sdl/key_recorder.h"
 #include "platform/sdl/sdl_keymap.h"
-#include "settings/key_bindings.h"
+#include "platform/key_bindings.h"
 #include "settings/settings.h"
 #include "test_support.h"
 

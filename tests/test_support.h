@@ -24,9 +24,10 @@
 #include "platform/headless/script.h"
 #include "platform/pc.h"
 #include "play/session.h"
+#include "render/sprites.h"
 #include "save/save.h"
 #include "world/world.h"
-#include "shell/game.h"
+#include "game/game.h"
 
 namespace tamrik::test {
 
@@ -176,7 +177,7 @@ struct PlayRun : HeadlessGame {
     game.state.screenMode = 7;
     pc.screen.setMode(7);
     game.state.loadedGame = 0;
-    initWorld(game);
+    initWorld(game, buildSprites);
     if (loaded) game.state.loadedGame = 1;
     pc.installKeyHandler();
     std::optional<SessionEnd> end;

@@ -21,9 +21,10 @@
 #include "platform/pc.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/sdl_inject.h"
+#include "render/sprites.h"
 #include "render/tiles.h"
 #include "save/save.h"
-#include "shell/game.h"
+#include "game/game.h"
 #include "world/world.h"
 #include "test_support.h"
 #include "window_support.h"
@@ -77,7 +78,7 @@ struct WindowGame {
   explicit WindowGame(SdlHost& host) : pc(host), game(pc) {
     game.state.screenMode = 7;
     pc.screen.setMode(7);
-    initWorld(game);
+    initWorld(game, buildSprites);
     loadRoom(game, 9, 1);
     drawRoom(game);
     pc.installKeyHandler();

@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "shell/game.h"
+#include "game/game.h"
+#include "render/sprites.h"
 #include "test_support.h"
 #include "world/world.h"
 #include "world/world_check.h"
@@ -115,7 +116,7 @@ class WorldLoading : public ::testing::Test {
   void init(Single loaded) {
     game.state.screenMode = 7;
     game.state.loadedGame = loaded;
-    initWorld(game);
+    initWorld(game, buildSprites);
   }
 };
 

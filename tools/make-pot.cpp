@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/output_file.h"
-#include "shell/screen_text.h"
+#include "render/screen_text.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

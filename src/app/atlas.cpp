@@ -4,8 +4,9 @@
 #include <memory>
 
 #include "platform/picture.h"
+#include "render/sprites.h"
 #include "render/tiles.h"
-#include "shell/game.h"
+#include "game/game.h"
 
 namespace tamrik {
 
@@ -31,7 +32,7 @@ RgbPicture drawAtlas(const WorldData& world, std::uint32_t seed) {
   Game& game = *drawn;
   game.state.screenMode = 7;
   pc.screen.setMode(7);
-  initWorld(game);
+  initWorld(game, buildSprites);
   RgbPicture atlas{kAtlasWidth, kAtlasHeight,
                    std::vector<std::uint32_t>(static_cast<std::size_t>(kAtlasWidth) * kAtlasHeight, kStandardRgb[8])};
   for (int y = 1; y <= kWorldHeight; ++y) {

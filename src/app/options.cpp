@@ -2,7 +2,7 @@
 #include "app/options.h"
 
 #include "platform/headless/script.h"
-#include "shell/language.h"
+#include "game/language.h"
 
 #include <charconv>
 

@@ -18,7 +18,8 @@
 
 #include "platform/keyboard.h"
 #include "play/session.h"
-#include "shell/game.h"
+#include "game/game.h"
+#include "render/sprites.h"
 #include "world/world.h"
 #include "world/world_check.h"
 
@@ -124,7 +125,7 @@ class Solver {
     game_.state.startX = 10;
     game_.state.startY = 10;
     game_.state.loadedGame = 0;
-    initWorld(game_);
+    initWorld(game_, buildSprites);
     pc_.installKeyHandler();
     host_.clock = kNewGameTick;
     beginSession(game_, 1, 1, 10, 10);

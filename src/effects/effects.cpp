@@ -4,9 +4,8 @@
 #include "platform/cp437.h"
 #include "render/player.h"
 #include "render/tiles.h"
-#include "shell/game.h"
-#include "shell/screen_text.h"
-#include "shell/shell.h"
+#include "game/game.h"
+#include "render/screen_text.h"
 #include "world/world.h"
 
 namespace tamrik {
@@ -119,7 +118,7 @@ void closingScreen(Game& game) {
   s.printNumber(game.state.score, false);
   s.printText(utf8ToCp437(game.language->text(text::kFinalScore)), true);
   pc.event("finalScore");
-  waitForKey(game);
+  waitForKey(game.pc);
 }
 
 }  // namespace tamrik

@@ -30,6 +30,15 @@ int Pc::keyWaiting() {
   return 0;
 }
 
+void waitForKey(Pc& pc) {
+  pc.removeKeyHandler();
+  // Whatever was typed before is thrown away; only a new key ends the wait.
+  for (int i = 0; i < 100; ++i) (void)pc.readKey();
+  while (pc.keyWaiting() == 0) {
+  }
+  pc.installKeyHandler();
+}
+
 void Pc::delay(Single seconds) {
   emptyPolls_ = 0;
   host_.waitTicks(*this, delayTicks(seconds));

@@ -56,4 +56,8 @@ class Pc {
   std::uint64_t emptyPolls_ = 0;
 };
 
+// The key wait: empties the key buffer, then waits until a key is waiting and
+// leaves it there; the held-key handler is out meanwhile and in again after.
+void waitForKey(Pc& pc);
+
 }  // namespace tamrik

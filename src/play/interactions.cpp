@@ -5,7 +5,7 @@
 #include "render/player.h"
 #include "render/tiles.h"
 #include "save/save.h"
-#include "shell/game.h"
+#include "game/game.h"
 
 namespace tamrik {
 

@@ -6,7 +6,7 @@
 #include "play/session.h"
 #include "render/status.h"
 #include "render/tiles.h"
-#include "shell/game.h"
+#include "game/game.h"
 
 namespace tamrik {
 

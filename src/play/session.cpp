@@ -7,8 +7,7 @@
 #include "render/status.h"
 #include "render/tiles.h"
 #include "save/save.h"
-#include "shell/game.h"
-#include "shell/shell.h"
+#include "game/game.h"
 #include "world/world.h"
 
 namespace tamrik {
@@ -65,7 +64,7 @@ bool held(const Game& game, int scanCode) { return game.pc.keyHeld(scanCode) != 
 
 void pause(Game& game) {
   game.pc.event("pause");
-  waitForKey(game);
+  waitForKey(game.pc);
 }
 
 void readHeldKeys(Game& game) {

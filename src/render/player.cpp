@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "render/player.h"
 
-#include "shell/game.h"
+#include "game/game.h"
 
 namespace tamrik {
 

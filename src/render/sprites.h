@@ -1,20 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
-#include <array>
-
 #include "platform/surface.h"
+#include "world/figure.h"
 
 namespace tamrik {
 
-// Colour indices of the three figure bitmaps: [bitmap][y][x], all from 0.
-using SpritePixels = std::array<std::array<std::array<int, 10>, 10>, 3>;
-
-// The six images of the figure: two walking phases and the jump, each facing
-// right and, mirrored, facing left.
-struct PlayerSprites {
-  SpriteImage spriteRight1, spriteRight2, spriteLeft1, spriteLeft2, spriteJumpRight, spriteJumpLeft;
-};
 
 // Paints each bitmap pixel by pixel at (1, 1)-(10, 10) of the drawing page,
 // straight or mirrored, and captures it; the caller selects the hidden page.

@@ -4,8 +4,8 @@
 #include "platform/cp437.h"
 #include "render/player.h"
 #include "render/tiles.h"
-#include "shell/game.h"
-#include "shell/screen_text.h"
+#include "game/game.h"
+#include "render/screen_text.h"
 
 namespace tamrik {
 

@@ -15,7 +15,7 @@
 
 #include "platform/input_file.h"
 #include "platform/output_file.h"
-#include "shell/language.h"
+#include "game/language.h"
 
 namespace tamrik {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "settings/key_bindings.h"
+#include "platform/key_bindings.h"
 
 namespace tamrik {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "shell/game.h"
-#include "shell/screen_text.h"
+#include "game/game.h"
+#include "render/screen_text.h"
 #include "shell/shell.h"
 
 namespace tamrik {
@@ -10,22 +10,12 @@ void showHelp(Game& game) {
   s.clearScreen();
   printLines(s, *game.language, helpPage1());
   game.pc.event("help1");
-  waitForKey(game);
+  waitForKey(game.pc);
   s.clearScreen();
   printLines(s, *game.language, helpPage2());
   game.pc.event("help2");
-  waitForKey(game);
+  waitForKey(game.pc);
   s.clearScreen();
-}
-
-void waitForKey(Game& game) {
-  Pc& pc = game.pc;
-  pc.removeKeyHandler();
-  // Whatever was typed before is thrown away; only a new key ends the wait.
-  for (int i = 0; i < 100; ++i) (void)pc.readKey();
-  while (pc.keyWaiting() == 0) {
-  }
-  pc.installKeyHandler();
 }
 
 }  // namespace tamrik

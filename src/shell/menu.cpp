@@ -2,8 +2,8 @@
 #include <array>
 
 #include "platform/keyboard.h"
-#include "shell/game.h"
-#include "shell/screen_text.h"
+#include "game/game.h"
+#include "render/screen_text.h"
 #include "shell/shell.h"
 
 namespace tamrik {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "play/session.h"
+#include "render/sprites.h"
 #include "save/save.h"
-#include "shell/game.h"
+#include "game/game.h"
 #include "shell/shell.h"
 #include "world/world.h"
 
@@ -15,7 +16,7 @@ void runProgram(Game& game) {
   g.screenMode = 7;
   s.setMode(static_cast<int>(g.screenMode));
   s.clearScreen();
-  initWorld(game);
+  initWorld(game, buildSprites);
   showTitle(game);
 
   for (;;) {
@@ -26,12 +27,12 @@ void runProgram(Game& game) {
       g.startX = 10;
       g.startY = 10;
       g.loadedGame = 0;
-      initWorld(game);
+      initWorld(game, buildSprites);
       game.pc.event("newGame");
       runSession(game, g.roomX, g.roomY, g.startX, g.startY);
     } else if (choice == "2") {
       g.loadedGame = 1;
-      initWorld(game);
+      initWorld(game, buildSprites);
       if (loadGame(game)) runSession(game, g.roomX, g.roomY, g.startX, g.startY);
     } else if (choice == "3") {
       showHelp(game);

@@ -20,11 +20,5 @@ std::string mainMenu(Game& game);
 // stays in the key buffer.
 void showHelp(Game& game);
 
-// Asks whether to leave the game: true on "J"; on "N" the game screen is
-// drawn again and false comes back.
-bool confirmReturnToMenu(Game& game);
-
-// Empties the key buffer, then waits until a key is waiting and leaves it there.
-void waitForKey(Game& game);
 
 }  // namespace tamrik

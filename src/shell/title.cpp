@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "render/tiles.h"
-#include "shell/game.h"
+#include "game/game.h"
 #include "shell/shell.h"
 #include "world/world.h"
 

@@ -3,7 +3,6 @@
 
 #include <string_view>
 
-#include "shell/game.h"
 
 namespace tamrik {
 
@@ -31,16 +30,13 @@ void setTileFlags(TileFlags& flags, bool setDoors) {
     if (setDoors || !isDoor(l.c)) flags.set(l.c, l.cls);
 }
 
-void initWorld(Game& game) {
-  World& w = game.world;
-  DrawingSurface& screen = game.pc.screen;
-  const int mode = static_cast<int>(game.state.screenMode);
-  const bool newGame = game.state.loadedGame == 0;
+void initWorld(World& w, DrawingSurface& screen, Single screenMode, bool newGame, SpriteBuilder build) {
+  const int mode = static_cast<int>(screenMode);
 
   // The figure's images are painted on page 1 while page 0 stays on display.
   screen.setMode(mode, 1, 0);
   w.spritePixels = w.data->sprites;
-  w.sprites = buildSprites(screen, w.spritePixels);
+  w.sprites = build(screen, w.spritePixels);
   screen.setMode(mode, 0, 0);
 
   if (newGame) {
@@ -51,8 +47,7 @@ void initWorld(Game& game) {
   setTileFlags(w.flags, newGame);
 }
 
-void loadRoom(Game& game, Single roomX, Single roomY) {
-  World& w = game.world;
+void loadRoom(World& w, Single roomX, Single roomY) {
   const long x = roundHalfEven(roomX), y = roundHalfEven(roomY);
   for (int r = 1; r <= kRoomRows; ++r) {
     const std::string& text = w.store.row(x, y, r);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/host.h"
-#include "settings/key_bindings.h"
+#include "platform/key_bindings.h"
 
 namespace tamrik {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/keyboard.h"
-#include "settings/key_bindings.h"
+#include "platform/key_bindings.h"
 
 namespace tamrik::sdl {
 

@@ -4,9 +4,8 @@
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "render/status.h"
-#include "shell/game.h"
-#include "shell/screen_text.h"
-#include "shell/shell.h"
+#include "game/game.h"
+#include "render/screen_text.h"
 
 namespace tamrik {
 

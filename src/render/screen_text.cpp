@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "shell/screen_text.h"
+#include "render/screen_text.h"
 
 #include <array>
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/surface.h"
-#include "shell/language.h"
+#include "game/language.h"
 
 namespace tamrik {
 

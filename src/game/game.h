@@ -5,15 +5,16 @@
 #include <functional>
 #include <string>
 
+#include "game/game_state.h"
+#include "game/language.h"
+#include "game/session_values.h"
 #include "platform/pc.h"
 #include "platform/random.h"
-#include "play/game_state.h"
-#include "play/session.h"
-#include "save/save.h"
-#include "shell/language.h"
 #include "world/world.h"
 
 namespace tamrik {
+
+class SaveStore;
 
 // One game: the machine it runs on and everything it keeps. Games are
 // independent objects, so tests and tools can run many side by side.
@@ -34,5 +35,14 @@ struct Game {
   // A line for the player's terminal when something outside the game failed.
   std::function<void(const std::string&)> warn;
 };
+
+// The world of a game prepared for its screen mode, a new game when
+// `loadedGame` is 0; the caller hands over how the figure's images are made.
+inline void initWorld(Game& game, SpriteBuilder build) {
+  initWorld(game.world, game.pc.screen, game.state.screenMode, game.state.loadedGame == 0, build);
+}
+
+// Room (roomX, roomY) of the game's store into its room map.
+inline void loadRoom(Game& game, Single roomX, Single roomY) { loadRoom(game.world, roomX, roomY); }
 
 }  // namespace tamrik

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "shell/language.h"
+#include "game/language.h"
 
 namespace tamrik {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "settings/key_bindings.h"
+#include "platform/key_bindings.h"
 
 #include <algorithm>
 
