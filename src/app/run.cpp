@@ -22,7 +22,9 @@
 #include "platform/pc.h"
 #include "platform/picture.h"
 #include "platform/png_file.h"
+#ifndef TAMRIK_WEB
 #include "platform/sdl/sdl_host.h"
+#endif
 #include "save/save.h"
 #include "shell/game.h"
 #include "shell/shell.h"
@@ -211,6 +213,12 @@ int runHeadless(const Options& o, std::ostream& err) {
 }
 
 int runWindow(const Options& o, std::ostream& err) {
+#ifdef TAMRIK_WEB
+  // In the browser the page is the window and plays the game itself.
+  (void)o;
+  err << "tamrik: this build plays in its web page, not in a window\n";
+  return 2;
+#else
   WorldData worldStorage;
   const WorldData* world = chooseWorld(o, worldStorage, err);
   if (!world) return 2;
@@ -261,6 +269,7 @@ int runWindow(const Options& o, std::ostream& err) {
     pc.event("exit");
   }
   return 0;
+#endif
 }
 
 int checkWorld(const Options& o, std::ostream& out, std::ostream& err) {
