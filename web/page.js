@@ -28,6 +28,7 @@
   let firstPictureAt = null;
   let lastEvent = '';
   let waiting = false;
+  let heldKeys = false;
   let wakeGame = null;
 
   function say(text) {
@@ -54,16 +55,17 @@
         events.push({ name, tick, at: performance.now() });
         if (events.length > 10000) events.splice(0, 5000);
         for (const w of eventWaiters.splice(0)) w();
-        if (name === 'roomStart' || name === 'newGame' || name === 'loaded') showKeys();
+        showKeys();
       }
       if (json) {
         frames.push(json);
         if (frames.length > 20000) frames.splice(0, 10000);
       }
     },
-    waitingForKey(on) {
-      waiting = on;
-      if (on) showKeys();
+    waitingForKey(on) { waiting = on; },
+    readsHeldKeys(on) {
+      heldKeys = on;
+      showKeys();
     },
     inputArrives() {
       return new Promise(resolve => { wakeGame = resolve; });
@@ -162,10 +164,11 @@
   };
   let shownKeys = '';
   function showKeys(ended) {
-    const playing = !ended && !waiting && !(lastEvent in keySets && lastEvent !== 'any');
-    const set = playing ? '' : (ended ? 'any' : (keySets[lastEvent] ? lastEvent : 'any'));
+    // Play reads held keys: the arrows and jumps. Every other screen reads
+    // typed keys: the ones it takes.
+    const playing = !ended && heldKeys;
+    const set = playing ? '' : (!ended && keySets[lastEvent] ? lastEvent : 'any');
     document.body.classList.toggle('waiting', !playing);
-    pad.classList.toggle('waiting', !playing);
     if (set === shownKeys) return;
     shownKeys = set;
     keysRow.textContent = '';
@@ -224,7 +227,7 @@
 
   const touchScreen = 'ontouchstart' in window || navigator.maxTouchPoints > 0 ||
     new URLSearchParams(location.search).has('pad');
-  if (touchScreen) { pad.hidden = false; document.body.classList.add('touch'); }
+  if (touchScreen) { pad.hidden = false; document.body.classList.add('touch'); layout(); }
 
   // --- game controllers ---
 
@@ -285,11 +288,17 @@
       try { return fn(at, bytes.length); } finally { Module._free(at); }
     };
   }
-  function putSlot(slot, bytes) {
-    return withBytes((at, n) => Module.ccall('tamrik_put_slot', 'string', ['number', 'number', 'number'], [slot, at, n]))(bytes);
+  // A slot file from disk goes into the slot when the program reads it as a save file.
+  async function putSlot(slot, bytes) {
+    const error = withBytes((at, n) => exports.checkSlotFile(slot, at, n))(bytes);
+    if (error) return error;
+    const file = '/saves/' + slotName(slot), fresh = file + '.new';
+    Module.FS.writeFile(fresh, bytes);
+    Module.FS.rename(fresh, file);
+    return new Promise(resolve => Module.FS.syncfs(false, e => resolve(e ? `${slotName(slot)}: not kept in the browser: ${e}` : '')));
   }
   function openWorld(name, bytes) {
-    const r = withBytes((at, n) => Module.ccall('tamrik_open_world', 'string', ['string', 'number', 'number'], [name, at, n]))(bytes);
+    const r = withBytes((at, n) => exports.openWorld(name, at, n))(bytes);
     if (!r) wake();
     return r;
   }
@@ -298,7 +307,7 @@
     e.target.value = '';
     if (!file || !exports) return;
     const slot = Number(document.getElementById('slot').value);
-    const error = putSlot(slot, new Uint8Array(await file.arrayBuffer()));
+    const error = await putSlot(slot, new Uint8Array(await file.arrayBuffer()));
     say(error || `${file.name} liegt jetzt in Slot ${slot}.`);
   });
   document.getElementById('world').addEventListener('change', async e => {
@@ -310,7 +319,7 @@
   });
   document.getElementById('builtin').addEventListener('click', () => {
     if (!exports) return;
-    Module.ccall('tamrik_built_in_world', null, [], []);
+    exports.builtInWorld();
     say('');
     wake();
   });
@@ -320,9 +329,8 @@
   // Runs the program for a command line beside the game that plays, on the
   // page's file system: status, output, messages.
   function run(args) {
-    const status = Module.ccall('tamrik_run', 'number', ['string'], [args.join('\n')]);
-    return { status, output: Module.ccall('tamrik_run_output', 'string', [], []),
-             errors: Module.ccall('tamrik_run_errors', 'string', [], []) };
+    const status = exports.run(args.join('\n'));
+    return { status, errors: exports.runErrors() };
   }
 
   // What `tamrik --headless --script FILE --trace FILE` writes for the script,
@@ -364,9 +372,10 @@
     events,
     frames,
     waitForEvent,
-    watch(on) { Module.ccall('tamrik_watch', null, ['number'], [on ? 1 : 0]); },
+    watch(on) { exports.watch(on); },
     slot: slotBytes,
-    putSlot: async (slot, bytes) => { await ready; return putSlot(slot, bytes); },
+    recording: () => exports.recording(),
+    putSlot: async (slot, bytes) => { await ready; return putSlot(slot, Uint8Array.from(bytes)); },
     openWorld: async (name, bytes) => { await ready; return openWorld(name, bytes); },
     figures: () => ({ firstPictureAt, pictureTimes: pictureTimes.slice() }),
     get waiting() { return waiting; },
@@ -378,15 +387,33 @@
     print: text => console.log(text),
     printErr: text => console.warn(text),
     onRuntimeInitialized() {
+      // The program's functions are called directly: the runtime's ccall takes
+      // any call made while the game sleeps in a wait for one that waits too.
+      const str = text => {
+        const n = Module.lengthBytesUTF8(text) + 1, at = Module._malloc(n);
+        Module.stringToUTF8(text, at, n);
+        return at;
+      };
+      const withStrings = (texts, fn) => {
+        const ats = texts.map(str);
+        try { return fn(...ats); } finally { ats.forEach(at => Module._free(at)); }
+      };
       exports = {
-        keyDown: Module.cwrap('tamrik_key_down', 'number', ['string', 'string', 'number', 'number']),
-        keyUp: Module.cwrap('tamrik_key_up', null, ['string']),
-        focusLost: Module.cwrap('tamrik_focus_lost', null, []),
-        padControl: Module.cwrap('tamrik_pad_control', null, ['number', 'number', 'number', 'number', 'number']),
-        padButton: Module.cwrap('tamrik_pad_button', null, ['number', 'number', 'number']),
-        padStick: Module.cwrap('tamrik_pad_stick', null, ['number', 'number', 'number']),
-        padRemoved: Module.cwrap('tamrik_pad_removed', null, ['number']),
-        resize: Module.cwrap('tamrik_resize_view', null, ['number', 'number']),
+        keyDown: (code, key, mods, repeat) => withStrings([code, key], (c, k) => Module._tamrik_key_down(c, k, mods, repeat)),
+        keyUp: code => withStrings([code], c => Module._tamrik_key_up(c)),
+        focusLost: () => Module._tamrik_focus_lost(),
+        padControl: (pad, source, scan, typed, down) => Module._tamrik_pad_control(pad, source, scan, typed, down),
+        padButton: (pad, button, down) => Module._tamrik_pad_button(pad, button, down),
+        padStick: (pad, x, y) => Module._tamrik_pad_stick(pad, x, y),
+        padRemoved: pad => Module._tamrik_pad_removed(pad),
+        resize: (w, h) => Module._tamrik_resize_view(w, h),
+        watch: on => Module._tamrik_watch(on ? 1 : 0),
+        builtInWorld: () => Module._tamrik_built_in_world(),
+        recording: () => Module.UTF8ToString(Module._tamrik_recording()),
+        checkSlotFile: (slot, at, n) => Module.UTF8ToString(Module._tamrik_check_slot_file(slot, at, n)),
+        openWorld: (name, at, n) => withStrings([name], p => Module.UTF8ToString(Module._tamrik_open_world(p, at, n))),
+        run: lines => withStrings([lines], p => Module._tamrik_run(p)),
+        runErrors: () => Module.UTF8ToString(Module._tamrik_run_errors()),
       };
       view.width = view.height = 0;
       layout();

@@ -38,6 +38,10 @@ EM_JS(void, tamrik_js_reached, (const char* name, double tick, const char* json)
 
 EM_JS(void, tamrik_js_waiting_for_key, (int waiting), { Module.page.waitingForKey(!!waiting); });
 
+// Whether the game reads held keys (play) or typed keys (menus, questions):
+// the touch pad shows the buttons for it.
+EM_JS(void, tamrik_js_reads_held_keys, (int held), { Module.page.readsHeldKeys(!!held); });
+
 namespace tamrik {
 
 namespace {
@@ -68,6 +72,10 @@ void WebHost::begin() {
   lastBusyShowMs_ = startMs_;
   stopWanted_ = false;
   pictureLoaded_ = false;
+  toldHeld_ = -1;
+  record_.str("");
+  record_ << "# Tamrik: keys of a game played in the web page, as the game saw them.\n";
+  recorder_.emplace(record_);
 }
 
 double WebHost::elapsedMs() const { return tamrik_js_now() - startMs_ - pausedMs_; }
@@ -83,7 +91,15 @@ void WebHost::stopIfWanted() {
   throw EndOfRun(EndOfRun::Reason::WindowClosed);
 }
 
+void WebHost::tellKeys(const Pc& pc) {
+  const int held = pc.keyboard.handlerInstalled() ? 1 : 0;
+  if (held == toldHeld_) return;
+  toldHeld_ = held;
+  tamrik_js_reads_held_keys(held);
+}
+
 void WebHost::show(const Pc& pc) {
+  tellKeys(pc);
   if (pictureLoaded_ && pc.screen.revision() == loadedRevision_) return;
   const std::vector<std::uint32_t> rgb = shownPicture(pc.screen);
   picture_.resize(rgb.size());
@@ -122,7 +138,9 @@ void WebHost::resizeView(int width, int height) {
 
 void WebHost::waitForPage() { tamrik_js_wait_for_input(); }
 
-bool WebHost::deliver(Pc& pc) { return input_.applyTo(pc.keyboard); }
+bool WebHost::deliver(Pc& pc, std::uint64_t tick) {
+  return input_.applyTo(pc.keyboard, tick, recorder_ ? &*recorder_ : nullptr);
+}
 
 // As in the window, the game's clock is the one a headless replay of this run
 // would read: a wait of N ticks moves it on by N, and a waiting screen's poll
@@ -145,7 +163,7 @@ void WebHost::waitTicks(Pc& pc, std::uint64_t ticks) {
   gameTick_ = target;
   // A wait of no ticks leaves the clock where the last look at the keys left
   // it; a replay took that tick's keys there already, so these wait for the next.
-  if (ticks > 0) deliver(pc);
+  if (ticks > 0) deliver(pc, gameTick_);
 }
 
 void WebHost::emptyPoll(Pc& pc, std::uint64_t count) {
@@ -167,7 +185,7 @@ void WebHost::emptyPoll(Pc& pc, std::uint64_t count) {
   const std::uint64_t stamp = std::max(gameTick_ + 1, wallTick());
   // Events that change nothing the game reads (the release of a key typed in a
   // menu) leave the clock alone: a replay has no line for them.
-  if (deliver(pc)) gameTick_ = stamp;
+  if (deliver(pc, stamp)) gameTick_ = stamp;
 }
 
 void WebHost::reached(Pc& /*pc*/, const TraceLine& line) {

@@ -2,10 +2,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "platform/host.h"
 #include "platform/scaler.h"
+#include "platform/sdl/key_recorder.h"
 #include "platform/web/web_input.h"
 
 namespace tamrik {
@@ -38,6 +42,9 @@ class WebHost : public Host {
   bool stopWanted() const { return stopWanted_; }
   // Sleeps until the page has news for the game (an input event, a stop).
   void waitForPage();
+  // Every key event of this program as the game took it, as a headless
+  // script: `tamrik --headless --script` plays the same game again.
+  std::string recording() const { return record_.str(); }
   // The shown area changed its size (device pixels): the picture is scaled anew at once.
   void resizeView(int width, int height);
 
@@ -46,8 +53,9 @@ class WebHost : public Host {
   double elapsedMs() const;
   std::uint64_t wallTick() const;
   void show(const Pc& pc);
+  void tellKeys(const Pc& pc);
   void drawView(bool whole);
-  bool deliver(Pc& pc);
+  bool deliver(Pc& pc, std::uint64_t tick);
   void stopIfWanted();
 
   double startMs_ = 0;
@@ -55,8 +63,11 @@ class WebHost : public Host {
   std::uint64_t gameTick_ = 0;
   double lastBusyShowMs_ = 0;
   web::PendingInput input_;
+  std::ostringstream record_;
+  std::optional<sdl::KeyRecorder> recorder_;
   bool watching_ = false;
   bool stopWanted_ = false;
+  int toldHeld_ = -1;  // what the page was last told of tellKeys
 
   // The picture as shown, one RGBA value a pixel in the canvas's byte order.
   std::vector<std::uint32_t> picture_;

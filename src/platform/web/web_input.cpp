@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/cp437.h"
+#include "platform/sdl/key_recorder.h"
 
 namespace tamrik::web {
 
@@ -240,7 +241,7 @@ void PendingInput::swallowTyping() {
   for (Event& e : events_) e.typesNothing = true;
 }
 
-bool PendingInput::applyTo(Keyboard& keyboard) {
+bool PendingInput::applyTo(Keyboard& keyboard, std::uint64_t tick, sdl::KeyRecorder* recorder) {
   bool changed = false;
   const bool installed = keyboard.handlerInstalled();
   for (const Event& e : events_) {
@@ -250,26 +251,31 @@ bool PendingInput::applyTo(Keyboard& keyboard) {
           if (keyboard.keyHeld(e.scan) != 0) break;
           keyboard.keyDown(e.scan, e.typed);
           changed = true;
+          if (recorder) recorder->held(tick, e.scan, true);
         } else if (!e.typesNothing && !e.typed.empty()) {
           keyboard.keyDown(e.scan, e.typed);
           changed = true;
+          if (recorder) recorder->typed(tick, e.typed);
         }
         break;
       case Kind::Up:
         if (keyboard.keyHeld(e.scan) == 0) break;
         keyboard.keyUp(e.scan);
         changed = true;
+        if (recorder) recorder->held(tick, e.scan, false);
         break;
       case Kind::Text:
         if (installed || e.typesNothing) break;
         keyboard.typeText(e.typed);
         changed = true;
+        if (recorder) recorder->typed(tick, e.typed);
         break;
       case Kind::ReleaseAll:
         for (int sc = 1; sc < 128; ++sc) {
           if (keyboard.keyHeld(sc) == 0) continue;
           keyboard.keyUp(sc);
           changed = true;
+          if (recorder) recorder->held(tick, sc, false);
         }
         break;
     }

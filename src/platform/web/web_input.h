@@ -15,6 +15,10 @@
 
 #include "platform/keyboard.h"
 
+namespace tamrik::sdl {
+class KeyRecorder;
+}
+
 namespace tamrik::web {
 
 // A key as the PC keyboard controller reports it. Grey keys (arrows, Home,
@@ -95,9 +99,12 @@ class PendingInput {
 
   bool empty() const { return events_.empty(); }
   std::size_t size() const { return events_.size(); }
-  // Hands every collected event to the keyboard, in the order they came. True
-  // when any event changed what the game reads: a held key, or a key in the queue.
-  bool applyTo(Keyboard& keyboard);
+  // Hands every collected event to the keyboard, in the order they came,
+  // reporting to `recorder` (when given) each effect on what the game reads,
+  // stamped with `tick`: the window's recorder, so that a headless replay of
+  // the lines plays the same game. True when any event changed what the game
+  // reads: a held key, or a key in the queue.
+  bool applyTo(Keyboard& keyboard, std::uint64_t tick = 0, sdl::KeyRecorder* recorder = nullptr);
 
  private:
   enum class Kind { Down, Up, Text, ReleaseAll };

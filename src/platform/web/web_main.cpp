@@ -3,6 +3,7 @@
 // its window and the browser's IndexedDB keeping the three save slots. The
 // page's script talks to it through the functions below.
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <memory>
 #include <sstream>
@@ -67,7 +68,7 @@ PageSaveStore saves;
 // A world opened from disk, played from the next start on; none: the built-in world.
 std::unique_ptr<WorldData> openedWorld;
 std::string lastMessage;
-std::string runOutput, runErrors;
+std::string runErrors;
 
 const char* answer(std::string message) {
   lastMessage = std::move(message);
@@ -86,6 +87,10 @@ void dropInput() {
 using namespace tamrik;
 
 int main() {
+  // The usual file mask of a program started from a shell. Emscripten's
+  // runtime starts with 0777, under which every file the program writes
+  // (the save slots) would have no permission at all and could not be read back.
+  ::umask(022);
   tamrik_js_mount_saves();
   for (;;) {
     host.begin();
@@ -174,31 +179,31 @@ EMSCRIPTEN_KEEPALIVE void tamrik_built_in_world() {
   host.requestStop();
 }
 
-// Puts a slot file from disk into slot 1..3 when it reads as a save file;
-// "" or the reason it was refused.
-EMSCRIPTEN_KEEPALIVE const char* tamrik_put_slot(int slot, const char* bytes, int size) {
+// Whether a slot file from disk reads as a save file: "" or the reason it is
+// refused. The page then puts it into the slot and writes the browser's store.
+EMSCRIPTEN_KEEPALIVE const char* tamrik_check_slot_file(int slot, const char* bytes, int size) {
   if (slot < 1 || slot > 3) return answer("there is no slot " + std::to_string(slot));
   const std::string_view text(bytes, size < 0 ? 0 : static_cast<std::size_t>(size));
   std::string error;
   if (!readSaveFile(text, error)) return answer(DirectorySaveStore::fileName(slot) + ": " + error);
-  if (!saves.write(slot, text, error)) return answer(error);
   return answer("");
 }
 
 // Runs the program for a command line, one argument a line, beside the game
 // that plays: the page's headless runs. Files are those of the page's
-// file system. Returns the exit status; the output and the messages follow.
+// file system. Returns the exit status; the messages follow.
 EMSCRIPTEN_KEEPALIVE int tamrik_run(const char* lines) {
   std::vector<std::string> args;
   std::istringstream in(lines);
   for (std::string arg; std::getline(in, arg);) args.push_back(arg);
   std::ostringstream out, err;
   const int status = runTamrik(args, out, err);
-  runOutput = out.str();
   runErrors = err.str();
   return status;
 }
-EMSCRIPTEN_KEEPALIVE const char* tamrik_run_output() { return runOutput.c_str(); }
+// The keys of the program that plays, as a headless script.
+EMSCRIPTEN_KEEPALIVE const char* tamrik_recording() { return answer(host.recording()); }
+
 EMSCRIPTEN_KEEPALIVE const char* tamrik_run_errors() { return runErrors.c_str(); }
 
 // The figure of the built-in world, 10 x 10 values 0xRRGGBB row by row: the icon is drawn from it.
