@@ -23,6 +23,7 @@
 
   const events = [];          // {name, tick, at} of every named point reached
   const frames = [];          // frame lines while watched (tests)
+  const frameTimes = [];      // performance.now() at the end of each watched frame
   const eventWaiters = [];
   const pictureTimes = [];    // performance.now() of each new picture (figures)
   let firstPictureAt = null;
@@ -37,8 +38,9 @@
   }
 
   const page = {
-    showPicture(rgba) {
-      screenContext.putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), 320, 200), 0, 0);
+    showPicture(rgba, first, last) {
+      screenContext.putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), 320, 200),
+                                 0, 0, 0, first, 320, last - first);
       const now = performance.now();
       if (firstPictureAt === null) firstPictureAt = now;
       pictureTimes.push(now);
@@ -58,6 +60,8 @@
         showKeys();
       }
       if (json) {
+        frameTimes.push(performance.now());
+        if (frameTimes.length > 20000) frameTimes.splice(0, 10000);
         frames.push(json);
         if (frames.length > 20000) frames.splice(0, 10000);
       }
@@ -378,6 +382,7 @@
     putSlot: async (slot, bytes) => { await ready; return putSlot(slot, Uint8Array.from(bytes)); },
     openWorld: async (name, bytes) => { await ready; return openWorld(name, bytes); },
     figures: () => ({ firstPictureAt, pictureTimes: pictureTimes.slice() }),
+    frameTimes: () => frameTimes.slice(),
     get waiting() { return waiting; },
     get lastEvent() { return lastEvent; },
   };

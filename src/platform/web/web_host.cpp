@@ -4,6 +4,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/pc.h"
@@ -24,8 +25,9 @@ EM_ASYNC_JS(void, tamrik_js_wait_for_input, (), {
   await Module.page.inputArrives();
 });
 
-EM_JS(void, tamrik_js_show_picture, (const void* rgba), {
-  Module.page.showPicture(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4));
+// Rows [first, last) of the picture changed.
+EM_JS(void, tamrik_js_show_picture, (const void* rgba, int first, int last), {
+  Module.page.showPicture(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4), first, last);
 });
 
 EM_JS(void, tamrik_js_show_view, (const void* rgba, int width, int height, int first, int last), {
@@ -101,12 +103,34 @@ void WebHost::tellKeys(const Pc& pc) {
 void WebHost::show(const Pc& pc) {
   tellKeys(pc);
   if (pictureLoaded_ && pc.screen.revision() == loadedRevision_) return;
-  const std::vector<std::uint32_t> rgb = shownPicture(pc.screen);
-  picture_.resize(rgb.size());
-  std::transform(rgb.begin(), rgb.end(), picture_.begin(), canvasOrder);
+  // The displayed page through the palette in force, as shownPicture gives
+  // it, straight into the canvas's byte order; only the rows that changed go
+  // to the canvas: a play frame changes a few rows around the figure.
+  std::array<std::uint32_t, 16> colour{};
+  for (int k = 0; k < 16; ++k)
+    colour[static_cast<std::size_t>(k)] = canvasOrder(kStandardRgb[static_cast<std::size_t>(pc.screen.shownColour(k))]);
+  const auto& page = pc.screen.displayed();
+  constexpr int kWidth = DrawingSurface::kWidth, kHeight = DrawingSurface::kHeight;
+  const bool whole = picture_.size() != page.size() || !pictureLoaded_;
+  picture_.resize(page.size());
+  int first = whole ? 0 : kHeight, last = whole ? kHeight : 0;
+  for (int y = 0; y < kHeight; ++y) {
+    bool changed = false;
+    for (int x = 0; x < kWidth; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y * kWidth + x);
+      const std::uint32_t v = colour[page[i] & 15];
+      changed |= picture_[i] != v;
+      picture_[i] = v;
+    }
+    if (changed) {
+      first = std::min(first, y);
+      last = y + 1;
+    }
+  }
   pictureLoaded_ = true;
   loadedRevision_ = pc.screen.revision();
-  tamrik_js_show_picture(picture_.data());
+  if (first >= last) return;
+  tamrik_js_show_picture(picture_.data(), first, last);
   drawView(false);
 }
 
