@@ -53,6 +53,7 @@
     },
     reached(name, tick, json) {
       if (name) {
+        if (name === 'title') note.hidden = true;
         lastEvent = name;
         events.push({ name, tick, at: performance.now() });
         if (events.length > 10000) events.splice(0, 5000);
@@ -83,7 +84,6 @@
   };
 
   function wake() {
-    note.hidden = true;
     const w = wakeGame;
     wakeGame = null;
     if (w) w();

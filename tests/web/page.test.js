@@ -175,6 +175,11 @@ test('the screens, a walk, a save across a reload, the question and the end, as 
   at = await eventCount(page);
   await hold(page, 'Digit4');
   await next(page, 'exit', at);
+  // The page says the program ended; any key starts it again at the title.
+  await page.waitForFunction(() => !document.getElementById('note').hidden, { timeout: 10000 });
+  at = await eventCount(page);
+  await hold(page, 'Space');
+  await next(page, 'title', at);
   await context.close();
 });
 
@@ -285,6 +290,9 @@ test('the page\'s headless runs write the native traces and messages, while the 
     }, c.script, c.world ? [...c.world] : null);
     assert.equal(shown, message, `${c.name}: the page's message`);
   }
+  // The page writes no picture files, and says so as a failed write does.
+  const atlas = await page.evaluate(() => window.tamrik.run(['--atlas', 'rooms.png']));
+  assert.deepEqual(atlas, { status: 2, errors: 'tamrik: rooms.png: the web page writes no picture files\n' });
   // The game went on waiting at its menu all the while, and still takes keys.
   const at = await eventCount(page);
   await hold(page, 'Digit3');

@@ -75,12 +75,6 @@ const char* answer(std::string message) {
   return lastMessage.c_str();
 }
 
-// Lets go of whatever the page sent while no program ran.
-void dropInput() {
-  Keyboard nowhere;
-  host.input().applyTo(nowhere);
-}
-
 }  // namespace
 }  // namespace tamrik
 
@@ -104,11 +98,15 @@ int main() {
       // The page asked for a new start (another world): it comes at once.
       continue;
     }
-    // The player ended the program: the page says so, and any key starts it again.
+    // The player ended the program: the page says so, and a key that types
+    // (not the release of the key that ended it) starts it again.
     tamrik_js_program_ended();
-    dropInput();
-    while (host.input().empty() && !host.stopWanted()) host.waitForPage();
-    dropInput();
+    for (;;) {
+      Keyboard typed;
+      host.input().applyTo(typed);
+      if (typed.keyWaiting() || host.stopWanted()) break;
+      host.waitForPage();
+    }
   }
 }
 
