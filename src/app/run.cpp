@@ -24,7 +24,9 @@
 #include "platform/pc.h"
 #include "platform/picture.h"
 #include "platform/png_file.h"
+#ifndef TAMRIK_WEB
 #include "platform/sdl/sdl_host.h"
+#endif
 #include "save/save.h"
 #include "settings/settings.h"
 #include "game/language.h"
@@ -326,6 +328,13 @@ int runHeadless(const Options& o, std::ostream& err) {
 }
 
 int runWindow(const Options& o, std::ostream& err, const PlayerSettings* settings) {
+#ifdef TAMRIK_WEB
+  // In the browser the page is the window and plays the game itself.
+  (void)o;
+  (void)settings;
+  err << "tamrik: this build plays in its web page, not in a window\n";
+  return 2;
+#else
   // Large objects on the heap, as in runHeadless.
   auto worldStorage = std::make_unique<WorldData>();
   const WorldData* world = chooseWorld(o, *worldStorage, err);
@@ -397,6 +406,7 @@ int runWindow(const Options& o, std::ostream& err, const PlayerSettings* setting
     }
   }
   return status;
+#endif
 }
 
 int checkWorld(const Options& o, std::ostream& out, std::ostream& err) {

@@ -1,0 +1,217 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The game in a web page: the program runs as on the desktop, with the page as
+// its window and the browser's IndexedDB keeping the three save slots. The
+// page's script talks to it through the functions below.
+#include <emscripten.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/run.h"
+#include "platform/pc.h"
+#include "platform/picture.h"
+#include "platform/web/web_host.h"
+#include "save/save.h"
+#include "game/game.h"
+#include "shell/shell.h"
+#include "world/world_text.h"
+
+// The save slots live in /saves, kept in IndexedDB: read in before the game starts.
+EM_ASYNC_JS(void, tamrik_js_mount_saves, (), {
+  FS.mkdir('/saves');
+  FS.mount(IDBFS, {}, '/saves');
+  await new Promise(resolve => FS.syncfs(true, error => {
+    if (error) Module.page.warn('the saved games cannot be read from the browser: ' + error);
+    resolve();
+  }));
+});
+
+// Writes /saves back to IndexedDB; the game goes on once the slot is kept.
+EM_ASYNC_JS(void, tamrik_js_persist_saves, (), {
+  await new Promise(resolve => FS.syncfs(false, error => {
+    if (error) Module.page.warn('the saved game cannot be kept in the browser: ' + error);
+    resolve();
+  }));
+});
+
+EM_JS(void, tamrik_js_warn, (const char* message), { Module.page.warn(UTF8ToString(message)); });
+EM_JS(void, tamrik_js_program_ended, (), { Module.page.programEnded(); });
+
+namespace tamrik {
+namespace {
+
+constexpr const char* kSaveDirectory = "/saves";
+
+// The slot files in /saves; every save is written back to the browser's store
+// before the game goes on, so that a reload or a closed browser keeps it.
+class PageSaveStore : public SaveStore {
+ public:
+  std::optional<std::string> read(int slot, std::string& error, bool& missing) override {
+    return files_.read(slot, error, missing);
+  }
+  bool write(int slot, std::string_view bytes, std::string& error) override {
+    if (!files_.write(slot, bytes, error)) return false;
+    tamrik_js_persist_saves();
+    return true;
+  }
+
+ private:
+  DirectorySaveStore files_{kSaveDirectory};
+};
+
+WebHost host;
+PageSaveStore saves;
+// A world opened from disk, played from the next start on; none: the built-in world.
+std::unique_ptr<WorldData> openedWorld;
+std::string lastMessage;
+std::string runErrors;
+
+const char* answer(std::string message) {
+  lastMessage = std::move(message);
+  return lastMessage.c_str();
+}
+
+}  // namespace
+}  // namespace tamrik
+
+using namespace tamrik;
+
+int main() {
+  // The usual file mask of a program started from a shell. Emscripten's
+  // runtime starts with 0777, under which every file the program writes
+  // (the save slots) would have no permission at all and could not be read back.
+  ::umask(022);
+  tamrik_js_mount_saves();
+  for (;;) {
+    host.begin();
+    auto pc = std::make_unique<Pc>(host);
+    auto game = std::make_unique<Game>(*pc, Random::kDefaultSeed, openedWorld ? *openedWorld : builtInWorld());
+    game->saves = &saves;
+    game->warn = [](const std::string& message) { tamrik_js_warn(message.c_str()); };
+    try {
+      runProgram(*game);
+    } catch (const EndOfRun&) {
+      // The page asked for a new start (another world): it comes at once.
+      continue;
+    }
+    // The player ended the program: the page says so, and a key that types
+    // (not the release of the key that ended it) starts it again.
+    tamrik_js_program_ended();
+    for (;;) {
+      Keyboard typed;
+      host.input().applyTo(typed);
+      if (typed.keyWaiting() || host.stopWanted()) break;
+      host.waitForPage();
+    }
+  }
+}
+
+extern "C" {
+
+// Modifier bits of tamrik_key_down.
+enum : int { kShift = 1, kCtrl = 2, kAlt = 4, kAltGraph = 8, kMeta = 16, kNumLock = 32 };
+
+// A key went down: returns 1 for the page's full-screen key, 2 for its
+// screenshot key, 0 for a key of the game.
+EMSCRIPTEN_KEEPALIVE int tamrik_key_down(const char* code, const char* key, int modifiers, int repeat) {
+  web::Modifiers m;
+  m.shift = (modifiers & kShift) != 0;
+  m.ctrl = (modifiers & kCtrl) != 0;
+  m.alt = (modifiers & kAlt) != 0;
+  m.altGraph = (modifiers & kAltGraph) != 0;
+  m.meta = (modifiers & kMeta) != 0;
+  m.numLock = (modifiers & kNumLock) != 0;
+  switch (host.input().keyDown(code, key, m, repeat != 0)) {
+    case web::PortKey::ToggleFullScreen: return 1;
+    case web::PortKey::Screenshot: return 2;
+    case web::PortKey::None: break;
+  }
+  return 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void tamrik_key_up(const char* code) { host.input().keyUp(code); }
+EMSCRIPTEN_KEEPALIVE void tamrik_focus_lost() { host.input().focusLost(); }
+
+// A control of the touch pad: PC key `scan`, typing the character `typed`
+// (code page 437) where keys are typed, or CHR$(0) + scan code for 0.
+EMSCRIPTEN_KEEPALIVE void tamrik_pad_control(int pad, int source, int scan, int typed, int down) {
+  const std::string text = typed == 0 ? extendedKey(scan) : std::string(1, static_cast<char>(typed & 0xFF));
+  host.input().padControl(pad, source, scan, text, down != 0);
+}
+EMSCRIPTEN_KEEPALIVE void tamrik_pad_button(int pad, int button, int down) {
+  host.input().padButton(pad, button, down != 0);
+}
+EMSCRIPTEN_KEEPALIVE void tamrik_pad_stick(int pad, double x, double y) { host.input().padStick(pad, x, y); }
+EMSCRIPTEN_KEEPALIVE void tamrik_pad_removed(int pad) { host.input().padRemoved(pad); }
+
+EMSCRIPTEN_KEEPALIVE int tamrik_input_pending() { return host.input().empty() ? 0 : 1; }
+EMSCRIPTEN_KEEPALIVE void tamrik_resize_view(int width, int height) { host.resizeView(width, height); }
+EMSCRIPTEN_KEEPALIVE void tamrik_watch(int on) { host.watch(on != 0); }
+
+// Reads a world text opened from disk as --world reads it. On success the game
+// starts again in that world and "" comes back; else the fault, as the
+// command line says it.
+EMSCRIPTEN_KEEPALIVE const char* tamrik_open_world(const char* name, const char* bytes, int size) {
+  if (size < 0 || static_cast<std::size_t>(size) > kMaxWorldBytes)
+    return answer(std::string("tamrik: ") + name + ": the file is larger than " + std::to_string(kMaxWorldBytes) +
+                  " bytes");
+  auto world = std::make_unique<WorldData>();
+  if (auto e = readWorld(std::string_view(bytes, static_cast<std::size_t>(size)), *world)) {
+    std::string m = std::string("tamrik: ") + name;
+    if (e->line) m += ":" + std::to_string(e->line);
+    if (e->column) m += ":" + std::to_string(e->column);
+    return answer(m + ": " + e->reason);
+  }
+  openedWorld = std::move(world);
+  host.requestStop();
+  return answer("");
+}
+
+// Back to the built-in world, from a new start.
+EMSCRIPTEN_KEEPALIVE void tamrik_built_in_world() {
+  openedWorld.reset();
+  host.requestStop();
+}
+
+// Whether a slot file from disk reads as a save file: "" or the reason it is
+// refused. The page then puts it into the slot and writes the browser's store.
+EMSCRIPTEN_KEEPALIVE const char* tamrik_check_slot_file(int slot, const char* bytes, int size) {
+  if (slot < 1 || slot > 3) return answer("there is no slot " + std::to_string(slot));
+  const std::string_view text(bytes, size < 0 ? 0 : static_cast<std::size_t>(size));
+  std::string error;
+  if (!readSaveFile(text, error)) return answer(DirectorySaveStore::fileName(slot) + ": " + error);
+  return answer("");
+}
+
+// Runs the program for a command line, one argument a line, beside the game
+// that plays: the page's headless runs. Files are those of the page's
+// file system. Returns the exit status; the messages follow.
+EMSCRIPTEN_KEEPALIVE int tamrik_run(const char* lines) {
+  std::vector<std::string> args;
+  std::istringstream in(lines);
+  for (std::string arg; std::getline(in, arg);) args.push_back(arg);
+  std::ostringstream out, err;
+  const int status = runTamrik(args, out, err);
+  runErrors = err.str();
+  return status;
+}
+// The keys of the program that plays, as a headless script.
+EMSCRIPTEN_KEEPALIVE const char* tamrik_recording() { return answer(host.recording()); }
+
+EMSCRIPTEN_KEEPALIVE const char* tamrik_run_errors() { return runErrors.c_str(); }
+
+// The figure of the built-in world, 10 x 10 values 0xRRGGBB row by row: the icon is drawn from it.
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* tamrik_figure() {
+  static std::uint32_t figure[100];
+  const auto& bitmap = builtInWorld().sprites[0];
+  for (std::size_t y = 0; y < 10; ++y)
+    for (std::size_t x = 0; x < 10; ++x)
+      figure[y * 10 + x] = kStandardRgb[static_cast<std::size_t>(bitmap[y][x] & 15)];
+  return figure;
+}
+
+}  // extern "C"

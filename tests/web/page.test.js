@@ -1,0 +1,343 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Tamrik's web page in Debian's chromium: the page plays the same game as the
+// desktop program, keeps its saves, plays by touch and with no network, and its
+// headless runs write the native program's traces byte for byte.
+'use strict';
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('fs');
+const path = require('path');
+const { execFileSync } = require('child_process');
+const { root, site, serve, launch, runNative, tempDir, readPng } = require('./support');
+
+const sleep = ms => new Promise(r => setTimeout(r, ms));
+// The game, like the window, sees a key only at its next wait: a key is held
+// long enough for the game to take it (a tap of puppeteer comes and goes at once).
+async function hold(page, ...codes) {
+  for (const c of codes) await page.keyboard.down(c);
+  await sleep(200);
+  for (const c of codes.reverse()) await page.keyboard.up(c);
+}
+// Waits for the next event `name` after those seen so far; returns its index.
+async function next(page, name, after) {
+  const from = after ?? await page.evaluate(() => window.tamrik.events.length);
+  return page.evaluate((n, a) => window.tamrik.waitForEvent(n, a), name, from);
+}
+async function eventCount(page) { return page.evaluate(() => window.tamrik.events.length); }
+// Waits until the game waits for a key (the picture is then on the canvas).
+async function waitingForKey(page) { await page.waitForFunction(() => window.tamrik.waiting, { timeout: 30000 }); }
+async function frames(page) { return page.evaluate(() => window.tamrik.frames.map(f => JSON.parse(f))); }
+
+// The canvas's picture, 0xRRGGBB values row by row.
+async function canvasPixels(page) {
+  return page.evaluate(() => {
+    const c = document.getElementById('screen');
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    const out = [];
+    for (let i = 0; i < d.length; i += 4) out.push((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
+    return { width: c.width, height: c.height, pixels: out };
+  });
+}
+function assertSamePicture(shown, file, what) {
+  const expected = readPng(file);
+  assert.equal(shown.width, 320);
+  assert.equal(shown.height, 200);
+  let differ = 0;
+  for (let i = 0; i < expected.pixels.length; i++) if (shown.pixels[i] !== expected.pixels[i]) differ++;
+  assert.equal(differ, 0, `${what}: ${differ} pixels differ from the native picture`);
+}
+
+let server, browser, work;
+// TAMRIK_SHOTS=DIR keeps the tests' screenshots there, to look at.
+function keepShots(...names) {
+  if (process.env.TAMRIK_SHOTS) for (const f of names) fs.copyFileSync(path.join(work, f), path.join(process.env.TAMRIK_SHOTS, f));
+}
+before(async () => {
+  assert.ok(fs.existsSync(path.join(site, 'tamrik.wasm')), `no site in ${site}: run tools/build-web.sh`);
+  server = await serve(site);
+  browser = await launch();
+  work = tempDir();
+});
+after(async () => {
+  if (browser) await browser.close();
+  if (server) await server.close();
+  if (work) fs.rmSync(work, { recursive: true, force: true });
+});
+
+async function openPage(context, options = {}) {
+  const page = await context.newPage();
+  page.on('pageerror', e => console.error('page error: ' + e.message));
+  await page.setViewport(options.viewport || { width: 960, height: 720 });
+  await page.goto(options.url || server.url, { waitUntil: 'load' });
+  await page.evaluate(() => window.tamrik.ready);
+  return page;
+}
+
+test('the screens, a walk, a save across a reload, the question and the end, as the native program shows them', async () => {
+  // The native pictures of the same screens.
+  const script = path.join(work, 'screens.txt');
+  fs.writeFileSync(script, '0 tap space\n100 tap 3\n200 tap space\n300 tap space\n');
+  runNative(['--headless', '--script', script, '--shot-event', `menu:${work}/menu.png`,
+             '--shot-event', `help1:${work}/help1.png`, '--shot-event', `help2:${work}/help2.png`]);
+
+  const downloads = path.join(work, 'downloads');
+  fs.mkdirSync(downloads);
+  const context = await browser.createBrowserContext({ downloadBehavior: { policy: 'allow', downloadPath: downloads } });
+  const page = await openPage(context);
+
+  await hold(page, 'Space');  // cuts the title short
+  await next(page, 'menu', 0);
+  await waitingForKey(page);
+  assertSamePicture(await canvasPixels(page), `${work}/menu.png`, 'menu');
+
+  let at = await eventCount(page);
+  await hold(page, 'Digit3');
+  await next(page, 'help1', at);
+  await waitingForKey(page);
+  assertSamePicture(await canvasPixels(page), `${work}/help1.png`, 'first help page');
+  at = await eventCount(page);
+  await hold(page, 'Space');
+  await next(page, 'help2', at);
+  await waitingForKey(page);
+  assertSamePicture(await canvasPixels(page), `${work}/help2.png`, 'second help page');
+  at = await eventCount(page);
+  await hold(page, 'Space');
+  await next(page, 'menu', at);
+  await waitingForKey(page);
+
+  // A new game, and a walk to the right.
+  await page.evaluate(() => window.tamrik.watch(true));
+  at = await eventCount(page);
+  await hold(page, 'Digit1');
+  await next(page, 'roomStart', at);
+  await sleep(300);
+  const before = (await frames(page)).at(-1);
+  await page.keyboard.down('ArrowRight');
+  await sleep(1000);
+  await page.keyboard.up('ArrowRight');
+  await sleep(200);
+  const walked = (await frames(page)).filter(f => f.frame > before.frame);
+  assert.ok(walked.some(f => f.moveCommand === 'right'), 'the figure took the right arrow');
+  assert.ok(walked.at(-1).playerX > before.playerX, `the figure walked right: ${before.playerX} -> ${walked.at(-1).playerX}`);
+
+  // K and L together: the save screen; slot 1.
+  at = await eventCount(page);
+  await hold(page, 'KeyK', 'KeyL');
+  await next(page, 'saveScreen', at);
+  await waitingForKey(page);
+  at = await eventCount(page);
+  await hold(page, 'Digit1');
+  await next(page, 'saved', at);
+  await sleep(300);
+
+  // The slot downloaded from the page is the file that the native program
+  // writes when it replays the keys the page's game took.
+  await page.evaluate(() => { document.getElementById('tools').open = true; document.getElementById('slot').value = '1'; });
+  await page.click('#download');
+  await page.screenshot({ path: path.join(work, 'tools.png') });
+  keepShots('tools.png');
+  const slotFile = path.join(downloads, 'Spiel.T11');
+  for (let i = 0; i < 100 && !fs.existsSync(slotFile); i++) await sleep(100);
+  assert.ok(fs.existsSync(slotFile), 'Spiel.T11 was downloaded: ' + await page.evaluate(() =>
+    JSON.stringify([Module.FS.readdir('/saves'), document.getElementById('messages').textContent, window.tamrik.events.slice(-3)])));
+  const recording = path.join(work, 'recording.txt');
+  fs.writeFileSync(recording, await page.evaluate(() => window.tamrik.recording()));
+  const nativeSaves = path.join(work, 'native-saves');
+  fs.mkdirSync(nativeSaves);
+  runNative(['--headless', '--script', recording, '--save-dir', nativeSaves]);
+  assert.deepEqual(fs.readFileSync(slotFile), fs.readFileSync(path.join(nativeSaves, 'Spiel.T11')),
+                   'the downloaded slot holds the native save bytes');
+
+  // A reload keeps the slot: the load screen reads it back.
+  await page.reload({ waitUntil: 'load' });
+  await page.evaluate(() => window.tamrik.ready);
+  await hold(page, 'Space');
+  await next(page, 'menu', 0);
+  await waitingForKey(page);
+  at = await eventCount(page);
+  await hold(page, 'Digit2');
+  await next(page, 'loadScreen', at);
+  await waitingForKey(page);
+  at = await eventCount(page);
+  await hold(page, 'Digit1');
+  await next(page, 'loaded', at);
+  await next(page, 'roomStart', at);
+
+  // Esc: the question; J: back to the menu; 4: the end.
+  at = await eventCount(page);
+  await hold(page, 'Escape');
+  await next(page, 'question', at);
+  await waitingForKey(page);
+  at = await eventCount(page);
+  await hold(page, 'KeyJ');
+  await next(page, 'menu', at);
+  await waitingForKey(page);
+  at = await eventCount(page);
+  await hold(page, 'Digit4');
+  await next(page, 'exit', at);
+  // The page says the program ended; any key starts it again at the title.
+  await page.waitForFunction(() => !document.getElementById('note').hidden, { timeout: 10000 });
+  at = await eventCount(page);
+  await hold(page, 'Space');
+  await next(page, 'title', at);
+  await context.close();
+});
+
+test('on a touch screen the pad plays: the menu keys, then the jump button makes the figure jump', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.emulate({ viewport: { width: 844, height: 390, hasTouch: true, isMobile: true, deviceScaleFactor: 2 },
+                       userAgent: 'Mozilla/5.0 (Linux; Android 14) Mobile' });
+  await page.goto(server.url, { waitUntil: 'load' });
+  await page.evaluate(() => window.tamrik.ready);
+  const touch = async selector => {
+    const box = await (await page.waitForSelector(selector, { visible: true })).boundingBox();
+    await page.touchscreen.touchStart(box.x + box.width / 2, box.y + box.height / 2);
+    await sleep(200);
+    await page.touchscreen.touchEnd();
+  };
+  await next(page, 'menu', 0);
+  await waitingForKey(page);
+  await page.screenshot({ path: path.join(work, 'touch-menu.png') });
+  await page.evaluate(() => window.tamrik.watch(true));
+  let at = await eventCount(page);
+  await touch('#keys button[data-scan="2"]');  // "1": a new game
+  await next(page, 'roomStart', at);
+  // The figure falls into the room first; it jumps from the ground.
+  await page.waitForFunction(() => { const f = window.tamrik.frames.at(-1); return f && JSON.parse(f).wasGrounded === 1; },
+                             { timeout: 30000 });
+  await page.screenshot({ path: path.join(work, 'touch-play.png') });
+  const before = (await frames(page)).at(-1);
+  await touch('#jumps button[data-scan="57"]');
+  await sleep(600);
+  const after = (await frames(page)).filter(f => f.frame > before.frame);
+  keepShots('touch-menu.png', 'touch-play.png');
+  assert.ok(after.some(f => f.jumping), 'the figure jumped');
+  assert.ok(after.some(f => f.playerY < before.playerY), 'the figure rose');
+  // Portrait: the picture and the pad both fit.
+  await page.setViewport({ width: 390, height: 844, hasTouch: true, isMobile: true, deviceScaleFactor: 2 });
+  await sleep(300);
+  await page.screenshot({ path: path.join(work, 'touch-portrait.png') });
+  const fits = await page.evaluate(() => [...document.querySelectorAll('#view, #pad button')]
+    .filter(e => e.getClientRects().length)
+    .every(e => { const r = e.getBoundingClientRect(); return r.left >= 0 && r.top >= 0 && r.right <= innerWidth + 0.5 && r.bottom <= innerHeight + 0.5; }));
+  assert.ok(fits, 'picture and pad fit a portrait phone');
+  keepShots('touch-portrait.png');
+  await context.close();
+});
+
+test('after one visit the page loads and plays with no network', async () => {
+  const own = await serve(site);
+  const context = await browser.createBrowserContext();
+  const page = await openPage(context, { url: own.url });
+  await page.evaluate(async () => { await navigator.serviceWorker.ready; });
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000 });
+  await own.close();
+  for (const url of [own.url, own.url + 'index.html']) {
+    await page.goto(url, { waitUntil: 'load' });
+    await page.evaluate(() => window.tamrik.ready);
+    await hold(page, 'Space');
+    await next(page, 'menu', 0);
+    await waitingForKey(page);
+    const at = await eventCount(page);
+    await hold(page, 'Digit3');
+    await next(page, 'help1', at);
+  }
+  await context.close();
+});
+
+test('the page\'s headless runs write the native traces and messages, while the game waits', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await openPage(context);
+  await next(page, 'menu', 0);
+  await waitingForKey(page);
+  const world = runNative(['--dump-world']);
+  const cases = [
+    { name: 'the winning demo', script: fs.readFileSync(path.join(root, 'demos/complete.txt'), 'utf8') },
+    { name: 'a short game in a given world with a seed', script: '0 tap space\n50 tap 1\n200 down right\n260 up right\n300 tap esc\n320 tap j\n400 tap 4\n',
+      world, seed: 7 },
+  ];
+  for (const c of cases) {
+    const dir = tempDir();
+    fs.writeFileSync(path.join(dir, 'script.txt'), c.script);
+    const args = ['--headless', '--script', 'script.txt', '--trace', 'trace.jsonl'];
+    if (c.world) { fs.writeFileSync(path.join(dir, 'world.txt'), c.world); args.push('--world', 'world.txt'); }
+    if (c.seed !== undefined) args.push('--seed', String(c.seed));
+    runNative(args, { cwd: dir });
+    const expected = fs.readFileSync(path.join(dir, 'trace.jsonl'), 'utf8');
+    fs.rmSync(dir, { recursive: true, force: true });
+    const shown = await page.evaluate((s, w, seed) => window.tamrik.headless(s, { world: w ? new Uint8Array(w) : undefined, seed }),
+                                      c.script, c.world ? [...c.world] : null, c.seed);
+    assert.ok(expected.length > 1000, `${c.name}: the native trace has lines`);
+    assert.equal(shown, expected, `${c.name}: the page's trace is the native one`);
+  }
+  // A bad script or world is refused with the command line's message.
+  const bad = [
+    { name: 'a script line without a key', script: '0 tap space\n10 tap\n' },
+    { name: 'a world that is not one', script: '0 tap 4\n', world: Buffer.from('10, 5\r') },
+  ];
+  for (const c of bad) {
+    const dir = tempDir();
+    fs.writeFileSync(path.join(dir, 'script.txt'), c.script);
+    const args = ['--headless', '--script', 'script.txt', '--trace', 'trace.jsonl'];
+    if (c.world) { fs.writeFileSync(path.join(dir, 'world.txt'), c.world); args.push('--world', 'world.txt'); }
+    let message = '';
+    try { runNative(args, { cwd: dir, stdio: ['ignore', 'pipe', 'pipe'] }); } catch (e) { message = e.stderr.toString().trim(); }
+    fs.rmSync(dir, { recursive: true, force: true });
+    assert.match(message, /^tamrik: /, `${c.name}: the native program refuses it`);
+    const shown = await page.evaluate(async (s, w) => {
+      try { await window.tamrik.headless(s, { world: w ? new Uint8Array(w) : undefined }); return 'resolved'; } catch (e) { return e.message; }
+    }, c.script, c.world ? [...c.world] : null);
+    assert.equal(shown, message, `${c.name}: the page's message`);
+  }
+  // The page writes no picture files, and says so as a failed write does.
+  const atlas = await page.evaluate(() => window.tamrik.run(['--atlas', 'rooms.png']));
+  assert.deepEqual(atlas, { status: 2, errors: 'tamrik: rooms.png: the web page writes no picture files\n' });
+  // The game went on waiting at its menu all the while, and still takes keys.
+  const at = await eventCount(page);
+  await hold(page, 'Digit3');
+  await next(page, 'help1', at);
+  await context.close();
+});
+
+test('a slot file and a world text from disk: checked, refused with the reason, or taken', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await openPage(context);
+  await next(page, 'menu', 0);
+  // A native save file goes into slot 2 and loads there.
+  const dir = tempDir();
+  fs.writeFileSync(path.join(dir, 's.txt'), '0 tap space\n50 tap 1\n200 down k\n200 down l\n204 up k\n204 up l\n210 tap 2\n');
+  runNative(['--headless', '--script', path.join(dir, 's.txt'), '--save-dir', dir]);
+  const saved = fs.readFileSync(path.join(dir, 'Spiel.T12'));
+  assert.equal(await page.evaluate((b) => window.tamrik.putSlot(2, new Uint8Array(b)), [...saved]), '');
+  assert.deepEqual(Buffer.from(await page.evaluate(() => [...window.tamrik.slot(2)])), saved);
+  const refused = await page.evaluate(() => window.tamrik.putSlot(3, new TextEncoder().encode('no game\r\n')));
+  assert.match(refused, /^Spiel\.T13: /);
+  assert.equal(await page.evaluate(() => window.tamrik.slot(3)), null, 'a refused file leaves the slot empty');
+  // A broken world is refused with --world's message; a good one restarts the game in it.
+  const broken = Buffer.from(runNative(['--dump-world']).toString('latin1').replace('10, 5', '10, 6'), 'latin1');
+  fs.writeFileSync(path.join(dir, 'broken.txt'), broken);
+  let message = '';
+  try { runNative(['--headless', '--script', path.join(dir, 's.txt'), '--world', 'broken.txt'], { cwd: dir, stdio: ['ignore', 'pipe', 'pipe'] }); }
+  catch (e) { message = e.stderr.toString().trim(); }
+  assert.match(message, /^tamrik: broken\.txt:/);
+  assert.equal(await page.evaluate(b => window.tamrik.openWorld('broken.txt', new Uint8Array(b)), [...broken]), message);
+  const at = await eventCount(page);
+  assert.equal(await page.evaluate(b => window.tamrik.openWorld('good.txt', new Uint8Array(b)), [...runNative(['--dump-world'])]), '');
+  await next(page, 'title', at);
+  fs.rmSync(dir, { recursive: true, force: true });
+  await context.close();
+});
+
+test('the one-file page plays when opened from disk', async () => {
+  const single = path.join(path.dirname(site), 'tamrik.html');
+  const context = await browser.createBrowserContext();
+  const page = await openPage(context, { url: 'file://' + single });
+  await hold(page, 'Space');
+  await next(page, 'menu', 0);
+  await waitingForKey(page);
+  const at = await eventCount(page);
+  await hold(page, 'Digit3');
+  await next(page, 'help1', at);
+  await context.close();
+});
