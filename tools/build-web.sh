@@ -27,6 +27,7 @@ fi
 # Debian's emcc runs its tools with node and finds their modules there.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 jobs=$(nproc); [ "$jobs" -gt 8 ] && jobs=8
+mkdir -p "$out"
 
 emcmake cmake -S . -B "$out/cmake" -DTAMRIK_WEB=ON -DTAMRIK_WERROR=ON -DCMAKE_BUILD_TYPE=MinSizeRel >"$out/cmake.log" \
   || { cat "$out/cmake.log"; exit 1; }

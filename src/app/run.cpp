@@ -109,6 +109,7 @@ const WorldData* chooseWorld(const Options& o, WorldData& storage, std::ostream&
   return loadWorldFile(o.worldFile, storage, err) ? &storage : nullptr;
 }
 
+#ifndef TAMRIK_WEB  // the window's: a web page keeps its saves in the browser
 // The save directory: --save-dir, else the default one; "" where there is none.
 std::string saveDirectory(const Options& o) {
   return o.saveDir.empty() ? defaultSaveDirectory().value_or("") : o.saveDir;
@@ -121,6 +122,7 @@ std::unique_ptr<SaveStore> saveStore(const Options& o) {
   if (dir.empty()) return std::make_unique<NoSaveStore>(kNoSaveDirectory);
   return std::make_unique<DirectorySaveStore>(dir);
 }
+#endif
 
 // An output that is an input or another output would destroy what the run
 // reads or has written: the first such pair, or "".
@@ -171,6 +173,7 @@ std::optional<SettingsFile> currentSettings(const std::string& path, std::string
   return SettingsFile::read(*text);
 }
 
+#ifndef TAMRIK_WEB
 // Writes into the settings file what the player chose while playing (full
 // screen, the window's size) and the language given on the command line. The
 // file is read again first: what the player wrote into it meanwhile stays.
@@ -191,6 +194,7 @@ void rememberChoices(const PlayerSettings& settings, const Options& o, const Win
   }
   err << "tamrik: cannot keep the settings: " << error << '\n';
 }
+#endif
 
 }  // namespace
 

@@ -166,7 +166,14 @@ constexpr std::size_t kNumberRoom = 32;
   }
   // The general form with 9 significant digits is the C library's "%.9g" in
   // the "C" locale, rounded exactly, ties to even.
+#if defined(__cpp_lib_to_chars) || !defined(_LIBCPP_VERSION)
   return std::to_chars(out, out + kNumberRoom, value, std::chars_format::general, 9).ptr;
+#else
+  // The web build's C++ library has no floating-point to_chars: the C
+  // library's own form, which to_chars is defined to give.
+  const int n = std::snprintf(out, kNumberRoom, "%.9g", value);
+  return out + (n > 0 ? n : 0);
+#endif
 }
 
 }  // namespace
