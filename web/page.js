@@ -77,7 +77,7 @@
     },
     warn(text) { say(text); },
     programEnded() {
-      note.textContent = 'Ende. Eine Taste startet neu.';
+      note.textContent = pageText().ended;
       note.hidden = false;
       showKeys(true);
     },
@@ -166,6 +166,9 @@
     question: [['J', 36, 106], ['N', 49, 110]],
     any: [['Taste', 57, 32]],
   };
+  // The question answers to the language's letters; "any key" says it in the language.
+  const englishKeySets = { question: [['Y', 21, 121], ['N', 49, 110]], any: [['Key', 57, 32]] };
+  function keysOf(set) { return (language === 'en' && englishKeySets[set]) || keySets[set] || []; }
   let shownKeys = '';
   function showKeys(ended) {
     // Play reads held keys: the arrows and jumps. Every other screen reads
@@ -173,10 +176,10 @@
     const playing = !ended && heldKeys;
     const set = playing ? '' : (!ended && keySets[lastEvent] ? lastEvent : 'any');
     document.body.classList.toggle('waiting', !playing);
-    if (set === shownKeys) return;
-    shownKeys = set;
+    if (set + ' ' + language === shownKeys) return;
+    shownKeys = set + ' ' + language;
     keysRow.textContent = '';
-    (keySets[set] || []).forEach(([label, scan, typed], i) => {
+    keysOf(set).forEach(([label, scan, typed], i) => {
       const b = document.createElement('button');
       b.textContent = label;
       b.dataset.scan = String(scan);
@@ -281,7 +284,7 @@
   document.getElementById('download').addEventListener('click', () => {
     const slot = Number(document.getElementById('slot').value);
     const bytes = slotBytes(slot);
-    if (!bytes) return say(`Slot ${slot} ist leer.`);
+    if (!bytes) return say(pageText().emptySlot(slot));
     download(new Blob([bytes], { type: 'application/octet-stream' }), slotName(slot));
     say('');
   });
@@ -312,14 +315,14 @@
     if (!file || !exports) return;
     const slot = Number(document.getElementById('slot').value);
     const error = await putSlot(slot, new Uint8Array(await file.arrayBuffer()));
-    say(error || `${file.name} liegt jetzt in Slot ${slot}.`);
+    say(error || pageText().inSlot(file.name, slot));
   });
   document.getElementById('world').addEventListener('change', async e => {
     const file = e.target.files[0];
     e.target.value = '';
     if (!file || !exports) return;
     const error = openWorld(file.name, new Uint8Array(await file.arrayBuffer()));
-    say(error || `Die Welt ${file.name} wird gespielt.`);
+    say(error || pageText().playing(file.name));
   });
   document.getElementById('builtin').addEventListener('click', () => {
     if (!exports) return;
@@ -327,6 +330,58 @@
     say('');
     wake();
   });
+
+  // --- the language of the game and of the page, kept in the browser ---
+
+  const kLanguageKey = 'tamrik.language';
+  const languageSelect = document.getElementById('language');
+  // The page's own messages; its fixed texts carry their English in data-en.
+  const pageTexts = {
+    de: {
+      ended: 'Ende. Eine Taste startet neu.',
+      emptySlot: slot => `Slot ${slot} ist leer.`,
+      inSlot: (name, slot) => `${name} liegt jetzt in Slot ${slot}.`,
+      playing: name => `Die Welt ${name} wird gespielt.`,
+    },
+    en: {
+      ended: 'The end. A key starts again.',
+      emptySlot: slot => `Slot ${slot} is empty.`,
+      inSlot: (name, slot) => `${name} is now in slot ${slot}.`,
+      playing: name => `The world ${name} is played.`,
+    },
+  };
+  function pageText() { return pageTexts[language] || pageTexts.de; }
+  const offered = code => [...languageSelect.options].some(o => o.value === code);
+  // German unless the player chose another language on an earlier visit. A
+  // browser that keeps nothing (storage switched off) plays in German.
+  let language = 'de';
+  try { const kept = localStorage.getItem(kLanguageKey); if (kept && offered(kept)) language = kept; } catch (e) { /* none kept */ }
+
+  function showLanguage() {
+    languageSelect.value = language;
+    document.documentElement.lang = language;
+    for (const el of document.querySelectorAll('[data-en]')) {
+      if (el.dataset.de === undefined) el.dataset.de = el.textContent;
+      el.textContent = language === 'en' ? el.dataset.en : el.dataset.de;
+    }
+    if (!note.hidden) note.textContent = pageText().ended;
+    showKeys(!note.hidden);
+  }
+  // The game speaks the language from the next screen it draws.
+  function chooseLanguage(code) {
+    if (!offered(code)) return false;
+    language = code;
+    try { localStorage.setItem(kLanguageKey, code); } catch (e) { /* kept for this visit only */ }
+    if (exports) exports.setLanguage(code);
+    showLanguage();
+    return true;
+  }
+  languageSelect.addEventListener('change', () => {
+    chooseLanguage(languageSelect.value);
+    // The keys go to the game again.
+    languageSelect.blur();
+  });
+  showLanguage();
 
   // --- the program ---
 
@@ -350,6 +405,7 @@
       args.push('--world', 'world.txt');
     }
     if (options.seed !== undefined && options.seed !== null) args.push('--seed', String(options.seed));
+    if (options.language !== undefined && options.language !== null) args.push('--language', String(options.language));
     try {
       const r = run(args);
       if (r.status !== 0) throw new Error(r.errors.trim() || `tamrik: exit status ${r.status}`);
@@ -379,6 +435,8 @@
     watch(on) { exports.watch(on); },
     slot: slotBytes,
     recording: () => exports.recording(),
+    chooseLanguage: async code => { await ready; return chooseLanguage(code); },
+    get language() { return language; },
     putSlot: async (slot, bytes) => { await ready; return putSlot(slot, Uint8Array.from(bytes)); },
     openWorld: async (name, bytes) => { await ready; return openWorld(name, bytes); },
     figures: () => ({ firstPictureAt, pictureTimes: pictureTimes.slice() }),
@@ -419,7 +477,9 @@
         openWorld: (name, at, n) => withStrings([name], p => Module.UTF8ToString(Module._tamrik_open_world(p, at, n))),
         run: lines => withStrings([lines], p => Module._tamrik_run(p)),
         runErrors: () => Module.UTF8ToString(Module._tamrik_run_errors()),
+        setLanguage: code => withStrings([code], p => Module._tamrik_set_language(p)),
       };
+      exports.setLanguage(language);
       view.width = view.height = 0;
       layout();
       showKeys();

@@ -17,6 +17,7 @@
 #include "platform/web/web_host.h"
 #include "save/save.h"
 #include "game/game.h"
+#include "game/language.h"
 #include "shell/shell.h"
 #include "world/world_text.h"
 
@@ -69,6 +70,18 @@ PageSaveStore saves;
 std::unique_ptr<WorldData> openedWorld;
 std::string lastMessage;
 std::string runErrors;
+// The language the page chose; the game that plays, while there is one, so
+// that a new choice reaches it at its next screen.
+const Language* chosenLanguage = &germanLanguage();
+Game* liveGame = nullptr;
+
+// Forgets the game that plays when it ends, however it ends.
+struct LiveGame {
+  explicit LiveGame(Game& game) { liveGame = &game; }
+  ~LiveGame() { liveGame = nullptr; }
+  LiveGame(const LiveGame&) = delete;
+  LiveGame& operator=(const LiveGame&) = delete;
+};
 
 const char* answer(std::string message) {
   lastMessage = std::move(message);
@@ -92,7 +105,9 @@ int main() {
     auto game = std::make_unique<Game>(*pc, Random::kDefaultSeed, openedWorld ? *openedWorld : builtInWorld());
     game->saves = &saves;
     game->warn = [](const std::string& message) { tamrik_js_warn(message.c_str()); };
+    game->language = chosenLanguage;
     try {
+      const LiveGame live(*game);
       runProgram(*game);
     } catch (const EndOfRun&) {
       // The page asked for a new start (another world): it comes at once.
@@ -175,6 +190,17 @@ EMSCRIPTEN_KEEPALIVE const char* tamrik_open_world(const char* name, const char*
 EMSCRIPTEN_KEEPALIVE void tamrik_built_in_world() {
   openedWorld.reset();
   host.requestStop();
+}
+
+// The language of the game's texts, by its code ("de", "en"): from the next
+// screen the game draws on, and in every new start. 0 for a code the program
+// does not have (nothing changes), else 1.
+EMSCRIPTEN_KEEPALIVE int tamrik_set_language(const char* code) {
+  const Language* language = findLanguage(code);
+  if (!language) return 0;
+  chosenLanguage = language;
+  if (liveGame) liveGame->language = language;
+  return 1;
 }
 
 // Whether a slot file from disk reads as a save file: "" or the reason it is

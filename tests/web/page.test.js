@@ -183,6 +183,79 @@ test('the screens, a walk, a save across a reload, the question and the end, as 
   await context.close();
 });
 
+test('the language chosen in the panel: the game speaks it from its next screen, after a reload too, and headless runs only when asked', async () => {
+  // The native pictures of the menu in both languages and of the English help page.
+  const script = path.join(work, 'menu.txt');
+  fs.writeFileSync(script, '0 tap space\n100 tap 3\n');
+  runNative(['--headless', '--script', script, '--shot-event', `menu:${work}/menu-de.png`]);
+  runNative(['--headless', '--language', 'en', '--script', script, '--shot-event', `menu:${work}/menu-en.png`,
+             '--shot-event', `help1:${work}/help1-en.png`]);
+  const context = await browser.createBrowserContext();
+  const page = await openPage(context);
+  // Back to the menu through the help pages: the menu is drawn anew.
+  const menuAgain = async () => {
+    let at = await eventCount(page);
+    await hold(page, 'Digit3');
+    await next(page, 'help1', at);
+    await waitingForKey(page);
+    const help = await canvasPixels(page);
+    for (const screen of ['help2', 'menu']) {
+      at = await eventCount(page);
+      await hold(page, 'Space');
+      await next(page, screen, at);
+      await waitingForKey(page);
+    }
+    return help;
+  };
+  const firstMenu = async () => {
+    await hold(page, 'Space');
+    await next(page, 'menu', 0);
+    await waitingForKey(page);
+    return canvasPixels(page);
+  };
+  const choose = async code => {
+    await page.evaluate(() => { document.getElementById('tools').open = true; });
+    await page.select('#language', code);
+  };
+
+  assertSamePicture(await firstMenu(), `${work}/menu-de.png`, 'German, the first visit\'s menu');
+  await choose('en');
+  assert.equal(await page.$eval('#download', b => b.textContent), 'Download', 'the panel speaks English');
+  assertSamePicture(await menuAgain(), `${work}/help1-en.png`, 'English help page');
+  assertSamePicture(await canvasPixels(page), `${work}/menu-en.png`, 'English menu');
+
+  // Headless runs stay German unless asked: "Y" answers the question only in English.
+  const question = '0 tap space\n50 tap 1\n300 tap esc\n320 tap y\n400 tap 4\n';
+  const dir = tempDir();
+  fs.writeFileSync(path.join(dir, 'script.txt'), question);
+  const nativeTrace = extra => {
+    runNative(['--headless', ...extra, '--script', 'script.txt', '--trace', 'trace.jsonl'], { cwd: dir });
+    return fs.readFileSync(path.join(dir, 'trace.jsonl'), 'utf8');
+  };
+  const german = nativeTrace([]), english = nativeTrace(['--language', 'en']);
+  fs.rmSync(dir, { recursive: true, force: true });
+  assert.notEqual(german, english, 'the question answers to the language');
+  for (const [language, expected] of [[undefined, german], ['de', german], ['en', english]])
+    assert.equal(await page.evaluate((s, l) => window.tamrik.headless(s, { language: l }), question, language), expected,
+                 `the page's headless trace with language ${language}`);
+
+  // A reload keeps the choice.
+  await page.reload({ waitUntil: 'load' });
+  await page.evaluate(() => window.tamrik.ready);
+  assert.equal(await page.$eval('#language', s => s.value), 'en');
+  assertSamePicture(await firstMenu(), `${work}/menu-en.png`, 'English menu after a reload');
+
+  // Back to German, kept as well.
+  await choose('de');
+  await menuAgain();
+  assertSamePicture(await canvasPixels(page), `${work}/menu-de.png`, 'German menu again');
+  await page.reload({ waitUntil: 'load' });
+  await page.evaluate(() => window.tamrik.ready);
+  assertSamePicture(await firstMenu(), `${work}/menu-de.png`, 'German menu after a reload');
+  assert.equal(await page.$eval('#download', b => b.textContent), 'Herunterladen');
+  await context.close();
+});
+
 test('on a touch screen the pad plays: the menu keys, then the jump button makes the figure jump', async () => {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
