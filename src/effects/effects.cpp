@@ -97,7 +97,9 @@ void closingScreen(Game& game) {
     ++hideCount;
     const int x = static_cast<int>(std::floor(game.rnd.next() * 319.0f));
     const int y = static_cast<int>(std::floor(game.rnd.next() * 199.0f));
-    if (s.readPixel(static_cast<Single>(x), static_cast<Single>(y)) != 0)
+    // Without drawing (a run that shows no picture) only the random numbers
+    // count: they go on as the game draws them.
+    if (s.drawing() && s.readPixel(static_cast<Single>(x), static_cast<Single>(y)) != 0)
       s.setPixel(static_cast<Single>(x), static_cast<Single>(y), 0);
     if (hideCount % 1000 == 0) pc.busy();
   }

@@ -63,6 +63,7 @@ class DrawingSurface {
   // With drawing off every drawing operation does nothing: for tools that run
   // the game's logic many times over and never look at the picture.
   void setDrawing(bool on) { drawing_ = on; }
+  bool drawing() const { return drawing_; }
 
   // The radii the circle operation draws with for a radius and an aspect.
   static std::pair<int, int> circleRadii(Single radius, Single aspect);
