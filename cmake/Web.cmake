@@ -11,9 +11,7 @@ add_library(tamrik_app STATIC ${TAMRIK_WEB_APP_SOURCES} src/platform/web/png_non
 target_compile_definitions(tamrik_app PRIVATE TAMRIK_WEB)
 target_link_libraries(tamrik_app PUBLIC tamrik_core tamrik_headless)
 
-# The window's key recorder has no SDL in it: the page records its games the same way.
-add_library(tamrik_web STATIC src/platform/web/web_input.cpp src/platform/web/web_host.cpp
-  src/platform/sdl/key_recorder.cpp)
+add_library(tamrik_web STATIC src/platform/web/web_input.cpp src/platform/web/web_host.cpp)
 target_link_libraries(tamrik_web PUBLIC tamrik_core)
 
 set(TAMRIK_WEB_LINK_OPTIONS

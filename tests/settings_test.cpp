@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/keyboard.h"
-#include "platform/sdl/key_recorder.h"
+#include "platform/key_recorder.h"
 #include "platform/sdl/sdl_keymap.h"
 #include "platform/key_bindings.h"
 #include "settings/settings.h"
@@ -317,7 +317,7 @@ TEST(SdlPendingInput, ChosenKeysHoldTheGamesKeysAndTypeTheirOwn) {
   in.setBindings(b);
   Keyboard kb;
   std::ostringstream recording;
-  sdl::KeyRecorder recorder(recording);
+  KeyRecorder recorder(recording);
   const int w = sdl::sdlScancodeNamed("W"), space = sdl::sdlScancodeNamed("Space"), q = sdl::sdlScancodeNamed("Q"),
             esc = sdl::sdlScancodeNamed("Escape");
   auto step = [&](std::function<void()> events, std::uint64_t tick) {

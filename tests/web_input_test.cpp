@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "platform/keyboard.h"
-#include "platform/sdl/key_recorder.h"
+#include "platform/key_recorder.h"
 #include "platform/web/web_input.h"
 
 namespace tamrik::web {
@@ -203,7 +203,7 @@ TEST(WebKeys, TheRecordingReplaysWhatTheGameRead) {
   PendingInput in;
   Keyboard k;
   std::ostringstream lines;
-  sdl::KeyRecorder recorder(lines);
+  KeyRecorder recorder(lines);
   in.keyDown("Digit1", "&", {}, false);  // AZERTY: the menu gets "1"
   in.keyUp("Digit1");
   in.applyTo(k, 40, &recorder);

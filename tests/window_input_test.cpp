@@ -22,7 +22,7 @@
 #include "platform/pc.h"
 #include "platform/picture.h"
 #include "platform/png_file.h"
-#include "platform/sdl/key_recorder.h"
+#include "platform/key_recorder.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/sdl_inject.h"
 #include "platform/sdl/sdl_keymap.h"
@@ -107,7 +107,7 @@ TEST(WindowRecorder, AReplayOfTheRecordingGivesTheGameTheSameKeys) {
     PendingInput in;
     Keyboard window;
     std::ostringstream script;
-    sdl::KeyRecorder recorder(script);
+    KeyRecorder recorder(script);
     std::vector<Seen> windowSaw;
     std::uint64_t tick = 10;
     for (const Step& s : c.steps) {

@@ -19,7 +19,7 @@
 #include "platform/picture.h"
 #include "platform/png_file.h"
 #include "platform/scaler.h"
-#include "platform/sdl/key_recorder.h"
+#include "platform/key_recorder.h"
 #include "platform/sdl/sdl_keymap.h"
 #include "platform/sdl/x11_window.h"
 
@@ -156,7 +156,7 @@ struct SdlHost::Impl {
   bool windowNeedsPresent = true;
 
   sdl::PendingInput pending;
-  std::optional<sdl::KeyRecorder> recorder;
+  std::optional<KeyRecorder> recorder;
   std::chrono::steady_clock::time_point startedAt;
 
   // Open game controllers by their instance id.

@@ -4,7 +4,7 @@
 #include <SDL.h>
 
 #include "platform/cp437.h"
-#include "platform/sdl/key_recorder.h"
+#include "platform/key_recorder.h"
 
 namespace tamrik::sdl {
 
@@ -199,9 +199,7 @@ std::string padTyped(int scan) {
   }
 }
 
-void PendingInput::push(Kind kind, int scan, std::string typed) {
-  events_.push_back(Event{kind, scan, std::move(typed)});
-}
+void PendingInput::push(Kind kind, int scan, std::string typed) { events_.push(kind, scan, std::move(typed)); }
 
 void PendingInput::setBindings(const KeyBindings& bindings) {
   keyScans_.assign(SDL_NUM_SCANCODES, {});
@@ -346,51 +344,10 @@ void PendingInput::padRemoved(int pad) {
   padHeld_.erase(pad);
 }
 
-void PendingInput::swallowTyping() {
-  for (Event& e : events_) e.typesNothing = true;
-}
+void PendingInput::swallowTyping() { events_.swallowTyping(); }
 
 bool PendingInput::applyTo(Keyboard& keyboard, std::uint64_t tick, KeyRecorder* recorder) {
-  bool changed = false;
-  const bool installed = keyboard.handlerInstalled();
-  for (const Event& e : events_) {
-    switch (e.kind) {
-      case Kind::Down:
-        if (installed) {
-          if (e.scan == 0 || keyboard.keyHeld(e.scan) != 0) break;
-          keyboard.keyDown(e.scan, e.typed);
-          changed = true;
-          if (recorder) recorder->held(tick, e.scan, true);
-        } else if (!e.typesNothing && !e.typed.empty()) {
-          keyboard.keyDown(e.scan, e.typed);
-          changed = true;
-          if (recorder) recorder->typed(tick, e.typed);
-        }
-        break;
-      case Kind::Up:
-        if (keyboard.keyHeld(e.scan) == 0) break;
-        keyboard.keyUp(e.scan);
-        changed = true;
-        if (recorder) recorder->held(tick, e.scan, false);
-        break;
-      case Kind::Text:
-        if (installed || e.typesNothing) break;
-        keyboard.typeText(e.typed);
-        changed = true;
-        if (recorder) recorder->typed(tick, e.typed);
-        break;
-      case Kind::ReleaseAll:
-        for (int sc = 1; sc < 128; ++sc) {
-          if (keyboard.keyHeld(sc) == 0) continue;
-          keyboard.keyUp(sc);
-          changed = true;
-          if (recorder) recorder->held(tick, sc, false);
-        }
-        break;
-    }
-  }
-  events_.clear();
-  return changed;
+  return events_.applyTo(keyboard, tick, recorder);
 }
 
 }  // namespace tamrik::sdl

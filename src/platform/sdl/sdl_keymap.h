@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/key_events.h"
 #include "platform/keyboard.h"
 #include "platform/key_bindings.h"
 
@@ -42,8 +43,6 @@ std::string typedOnKeyDown(int sdlScancode, bool numLock);
 
 // Keys the port keeps for itself and never passes to the game.
 enum class PortKey { None, ToggleFullScreen, Screenshot };
-
-class KeyRecorder;
 
 // True when a number-row key should type its digit rather than the layout's
 // character: on a layout whose key types no digit without Shift (AZERTY; the
@@ -116,18 +115,12 @@ class PendingInput {
   bool applyTo(Keyboard& keyboard, std::uint64_t tick, KeyRecorder* recorder);
 
  private:
-  enum class Kind { Down, Up, Text, ReleaseAll };
-  struct Event {
-    Kind kind;
-    int scan;
-    std::string typed;
-    bool typesNothing = false;  // see swallowTyping
-  };
+  using Kind = KeyEvents::Kind;
   void push(Kind kind, int scan, std::string typed = {});
   // The scan codes a key (by SDL scancode) or a button holds.
   const std::vector<int>& scansOf(int sdlScancode) const;
 
-  std::vector<Event> events_;
+  KeyEvents events_;
   // Keys whose press went to the port, so that their release does too.
   std::array<bool, 512> portHeld_{};
   // The digit the next text becomes (see keyDown), or 0.

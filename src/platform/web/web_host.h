@@ -9,7 +9,7 @@
 
 #include "platform/host.h"
 #include "platform/scaler.h"
-#include "platform/sdl/key_recorder.h"
+#include "platform/key_recorder.h"
 #include "platform/web/web_input.h"
 
 namespace tamrik {
@@ -64,7 +64,7 @@ class WebHost : public Host {
   double lastBusyShowMs_ = 0;
   web::PendingInput input_;
   std::ostringstream record_;
-  std::optional<sdl::KeyRecorder> recorder_;
+  std::optional<KeyRecorder> recorder_;
   bool watching_ = false;
   bool stopWanted_ = false;
   int toldHeld_ = -1;  // what the page was last told of tellKeys

@@ -13,11 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/key_events.h"
 #include "platform/keyboard.h"
-
-namespace tamrik::sdl {
-class KeyRecorder;
-}
 
 namespace tamrik::web {
 
@@ -104,20 +101,14 @@ class PendingInput {
   // stamped with `tick`: the window's recorder, so that a headless replay of
   // the lines plays the same game. True when any event changed what the game
   // reads: a held key, or a key in the queue.
-  bool applyTo(Keyboard& keyboard, std::uint64_t tick = 0, sdl::KeyRecorder* recorder = nullptr);
+  bool applyTo(Keyboard& keyboard, std::uint64_t tick = 0, KeyRecorder* recorder = nullptr);
 
  private:
-  enum class Kind { Down, Up, Text, ReleaseAll };
-  struct Event {
-    Kind kind;
-    int scan;
-    std::string typed;
-    bool typesNothing = false;  // see swallowTyping
-  };
+  using Kind = KeyEvents::Kind;
   void push(Kind kind, int scan, std::string typed = {});
   int padHolders(int scan) const;
 
-  std::vector<Event> events_;
+  KeyEvents events_;
   // Keys (by code) whose press went to the page, so that their release does too.
   std::map<std::string, bool, std::less<>> portHeld_;
   // The controls each pad holds, and the PC key each stands for.

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "platform/sdl/key_recorder.h"
+#include "platform/key_recorder.h"
 
 #include <string>
 
 #include "platform/cp437.h"
 #include "platform/key_names.h"
 
-namespace tamrik::sdl {
+namespace tamrik {
 
 void KeyRecorder::line(std::uint64_t tick, const char* action, std::string_view key) {
   out_ << tick << ' ' << action << ' ' << key << '\n';
@@ -42,4 +42,4 @@ void KeyRecorder::typed(std::uint64_t tick, std::string_view cp437) {
   }
 }
 
-}  // namespace tamrik::sdl
+}  // namespace tamrik

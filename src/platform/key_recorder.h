@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string_view>
 
-namespace tamrik::sdl {
+namespace tamrik {
 
 class KeyRecorder {
  public:
@@ -30,4 +30,4 @@ class KeyRecorder {
   std::ostream& out_;
 };
 
-}  // namespace tamrik::sdl
+}  // namespace tamrik
