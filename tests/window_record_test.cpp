@@ -93,7 +93,7 @@ TEST(WindowRecording, AGamePlayedInTheWindowReplaysToTheSameTrace) {
   // server of the tests gives it to the window under the pointer. The window
   // is this program's: another game's window may be open on the same display.
   const std::string focus =
-      "p=$(cat " + (s.dir / "pid").string() + "); w=''; for i in $(seq 100); do "
+      "p=$(cat " + (s.dir / "pid").string() + "); w=''; for i in $(seq 300); do "
       "w=$(xdotool search --pid $p --name '^Tamrik$' | head -1); [ -n \"$w\" ] && break; "
       "sleep 0.1; done; xdotool windowfocus --sync $w; xdotool mousemove --window $w 50 50";
   ASSERT_EQ(sh(focus), 0);

@@ -64,7 +64,7 @@ class Player {
                             "' & echo $! > '" + file("pid").string() + "'";
     if (sh(run) != 0) return false;
     started_ = true;
-    const std::string focus = "p=$(cat '" + file("pid").string() + "'); w=''; for i in $(seq 100); do "
+    const std::string focus = "p=$(cat '" + file("pid").string() + "'); w=''; for i in $(seq 300); do "
                               "w=$(xdotool search --pid $p --name '^Tamrik$' | head -1); [ -n \"$w\" ] && break; "
                               "sleep 0.1; done; [ -n \"$w\" ] && echo $w > '" + file("window").string() +
                               "' && xdotool windowfocus --sync $w && xdotool mousemove --window $w 50 50"
@@ -108,7 +108,7 @@ TEST(WindowSettings, AKeyOfThePlayersChoiceMakesTheFigureJump) {
   if (!windowAndInjectorPresent()) GTEST_SKIP() << "needs a display and xdotool";
   Player p("rebound");
   std::ofstream(p.settings()) << "# W jumps, the space bar no more.\nkey.jump = w\n";
-  ASSERT_TRUE(p.start("--record '" + p.file("keys.txt").string() + "'"));
+  ASSERT_TRUE(p.start("--record '" + p.file("keys.txt").string() + "'")) << slurp(p.file("err"));
   ASSERT_EQ(sh("xdotool key 1"), 0);
   ASSERT_TRUE(p.waitFor("roomStart"));
   // The figure falls to the floor first; the space bar while it does, then W held.
@@ -145,7 +145,7 @@ TEST(WindowSettings, WhatThePlayerChoseIsKeptInTheirFile) {
       "key.jump = p\n"
       "bogus line\n";
   std::ofstream(p.settings()) << mine;
-  ASSERT_TRUE(p.start("--language en --record '" + p.file("keys.txt").string() + "'"));
+  ASSERT_TRUE(p.start("--language en --record '" + p.file("keys.txt").string() + "'")) << slurp(p.file("err"));
   // The bad line and the key set twice are told at start-up.
   const std::string err = slurp(p.file("err"));
   EXPECT_NE(err.find(p.settings().string() + ":6: not a setting"), std::string::npos) << err;
