@@ -549,7 +549,8 @@ std::unique_ptr<SdlHost> SdlHost::open(const WindowOptions& options, std::string
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   const bool driversChosen = chooseVideoDrivers();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    error = driversChosen ? whyNoDisplay() : std::string("SDL cannot start its video: ") + SDL_GetError();
+    error = driversChosen ? whyNoDisplay() + " (" + SDL_GetError() + ")"
+                          : std::string("SDL cannot start its video: ") + SDL_GetError();
     return nullptr;
   }
   impl->sdlStarted = true;
