@@ -46,6 +46,7 @@ struct Options {
   std::string solveOut;   // --solve --out SCRIPT
   bool solveReport = false;  // --solve --report
   bool solveTour = false;    // --solve --tour
+  unsigned solveThreads = 0; // --solve -j N (0: one for each core)
 };
 
 struct ParseResult {
