@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/options.h"
 #include "platform/picture.h"
 #include "platform/png_file.h"
 #include "test_support.h"
@@ -78,10 +79,31 @@ TEST_F(Cli, BadCallsExitWithTwoAndSayWhy) {
             "cannot read " + path("nowhere.txt") + ": No such file"},
            {"--atlas " + path("no/such/dir/a.png"), "cannot write"},
            {"--check-world " + path("missing.txt"), "cannot read " + path("missing.txt") + ": No such file"},
+           {"-j 2", "go with --solve"},
+           {"--solve --report -j 0", "-j needs a number of threads"},
+           {"--solve --report -j many", "-j needs a number of threads"},
+           {"--solve --report -j", "-j needs a number of threads"},
+           {"--solve --report -j 1025", "-j needs a number of threads"},
        }) {
     auto r = run(c.args);
     EXPECT_EQ(r.status, 2) << c.args;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
+  }
+}
+
+TEST(Options, ThreadsForTheSolver) {
+  struct Case {
+    std::vector<std::string> args;
+    unsigned threads;
+  };
+  for (const Case& c : std::vector<Case>{{{"--solve", "--report"}, 0},
+                                         {{"--solve", "--report", "-j", "3"}, 3},
+                                         {{"-j2", "--solve", "--out", "x.txt"}, 2},
+                                         {{"--solve", "--tour", "--out", "x.txt", "-j", "1"}, 1}}) {
+    const ParseResult r = parseOptions(c.args);
+    EXPECT_EQ(r.error, "") << c.args.size();
+    EXPECT_EQ(r.options.mode, Options::Mode::Solve);
+    EXPECT_EQ(r.options.solveThreads, c.threads);
   }
 }
 

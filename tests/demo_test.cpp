@@ -61,30 +61,56 @@ TEST(Demos, TourEntersEveryRoomOfPlay) {
     }
 }
 
+// A room with the gem, coins for the barrier's score and the chest behind a
+// floor with one gap.
+const WorldData& smallWorld() {
+  static const WorldData& world = [] () -> const WorldData& {
+    test::TestWorld w;
+    std::vector<std::string> rows(18, "M" + std::string(28, '.') + "M");
+    rows[0] = rows[17] = std::string(30, 'M');
+    rows[16] = "M.!" + std::string(24, 'O') + "..M";  // the gem and 24 coins on the floor
+    rows[15] = "M" + std::string(27, '.') + "EM";
+    rows[14] = "M" + std::string(26, '.') + "--M";
+    rows[13] = "M" + std::string(28, 'O') + "M";
+    rows[12] = "M" + std::string(28, '-') + "M";
+    rows[12][10] = '.';
+    rows[10] = "M" + std::string(28, 'O') + "M";
+    w.room(1, 1, rows);
+    return test::PlayRun::keptWorld(w);
+  }();
+  return world;
+}
+
+SolveResult solveSmallWorld(unsigned threads) {
+  SolveOptions o;
+  o.nodeLimit = 400000;
+  o.threads = threads;
+  return solveWorld(smallWorld(), o, false);
+}
+
 // The solver wins a small world of its own by going for the nearest items,
 // and its script, replayed, reaches the closing screen.
 TEST(Solver, WinsASmallWorldAndItsScriptReplays) {
-  test::TestWorld w;
-  std::vector<std::string> rows(18, "M" + std::string(28, '.') + "M");
-  rows[0] = rows[17] = std::string(30, 'M');
-  rows[16] = "M.!" + std::string(24, 'O') + "..M";  // the gem and 24 coins on the floor
-  rows[15] = "M" + std::string(27, '.') + "EM";
-  rows[14] = "M" + std::string(26, '.') + "--M";
-  rows[13] = "M" + std::string(28, 'O') + "M";
-  rows[12] = "M" + std::string(28, '-') + "M";
-  rows[12][10] = '.';
-  rows[10] = "M" + std::string(28, 'O') + "M";
-  w.room(1, 1, rows);
-  SolveOptions o;
-  o.nodeLimit = 400000;
-  const SolveResult r = solveWorld(test::PlayRun::keptWorld(w), o, false);
+  const SolveResult r = solveSmallWorld(1);
   ASSERT_TRUE(r.won);
   EXPECT_GE(r.finalScore, 23000);
-  test::HeadlessGame g(r.script, 100000, test::PlayRun::keptWorld(w));
+  test::HeadlessGame g(r.script, 100000, smallWorld());
   g.run([&] { runProgram(g.game); });
   auto ev = g.events();
   EXPECT_NE(std::find(ev.begin(), ev.end(), "closingRoom"), ev.end());
   EXPECT_EQ(ev.back(), "exit");
+}
+
+// Threads only play frames the search would play alone: the same script,
+// frame for frame, whatever their number and however they happen to run.
+TEST(Solver, TheSameScriptForEveryNumberOfThreads) {
+  const SolveResult alone = solveSmallWorld(1);
+  ASSERT_TRUE(alone.won);
+  for (unsigned threads : {2u, 3u, 4u, 2u, 4u}) {
+    const SolveResult r = solveSmallWorld(threads);
+    EXPECT_EQ(r.script, alone.script) << threads << " threads";
+    EXPECT_EQ(r.frames, alone.frames) << threads << " threads";
+  }
 }
 
 }  // namespace

@@ -10,6 +10,8 @@ namespace tamrik {
 
 namespace {
 
+constexpr unsigned kMaxSolveThreads = 1024;
+
 template <typename T>
 bool parseWhole(const std::string& s, T& out) {
   if (s.empty()) return false;
@@ -63,6 +65,7 @@ std::string usageText() {
          "  --solve --out SCRIPT        search for a winning key script over the game itself\n"
          "  --solve --report            say which rooms can be entered and which items taken\n"
          "  --solve --tour --out SCRIPT a game that also enters every room of play\n"
+         "  -j N                        with --solve: N threads (default: every core, 4 at most)\n"
          "  --help, --version\n"
          "\n"
          "Script lines: TICK down|up|tap KEY, ticks at 18.2065 per second; KEY is a name\n"
@@ -175,6 +178,12 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       o.solveReport = true;
     } else if (a == "--tour") {
       o.solveTour = true;
+    } else if (a == "-j" || (a.rfind("-j", 0) == 0 && a.size() > 2)) {
+      unsigned n = 0;
+      if (a.size() > 2) v = a.substr(2);
+      else if (!value(v)) v.clear();
+      if (!parseWhole(v, n) || n < 1 || n > kMaxSolveThreads) return fail("-j needs a number of threads from 1 to 1024");
+      o.solveThreads = n;
     } else if (a == "--atlas") {
       if (!value(o.atlasFile) || o.atlasFile.empty()) return fail("--atlas needs FILE.png");
       atlas = true;
@@ -200,11 +209,11 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     return r;
   }
   if (!o.language.empty() && (dump || check || atlas || solve)) return fail("--language is for game runs");
-  if ((!o.solveOut.empty() || o.solveReport || o.solveTour) && !solve)
-    return fail("--out, --report and --tour go with --solve");
+  if ((!o.solveOut.empty() || o.solveReport || o.solveTour || o.solveThreads != 0) && !solve)
+    return fail("--out, --report, --tour and -j go with --solve");
   if (solve) {
     if (window || headlessOutput || !o.traceFile.empty() || !o.saveDir.empty())
-      return fail("--solve takes only --world, --seed, --out, --report and --tour");
+      return fail("--solve takes only --world, --seed, --out, --report, --tour and -j");
     if (o.solveOut.empty() && !o.solveReport) return fail("--solve needs --out SCRIPT or --report");
     o.mode = Options::Mode::Solve;
     return r;

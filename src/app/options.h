@@ -49,6 +49,7 @@ struct Options {
   bool solveReport = false;  // --solve --report
   bool solveTour = false;    // --solve --tour
   std::string configOut;     // --write-config [FILE]; "": the settings file, "-": standard output
+  unsigned solveThreads = 0; // --solve -j N (0: one for each core)
 };
 
 struct ParseResult {

@@ -492,6 +492,7 @@ int runTamrik(const std::vector<std::string>& args, std::ostream& out, std::ostr
     // The built-in world comes with the plan of its way through the rooms.
     so.route = world == &builtInWorld();
     so.tour = o.solveTour;
+    so.threads = o.solveThreads;
     const SolveResult result = solveWorld(*world, so, o.solveReport);
     if (!o.solveOut.empty()) {
       std::string error;

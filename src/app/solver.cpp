@@ -2,19 +2,25 @@
 #include "app/solver.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <queue>
 #include <set>
 #include <sstream>
+#include <thread>
 #include <tuple>
-#include <cstring>
+#include <type_traits>
+#include <utility>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "platform/keyboard.h"
 #include "play/session.h"
@@ -38,6 +44,9 @@ enum Key : unsigned { kLeft = 1, kRight = 2, kJump = 4, kSafeLeft = 8, kSafeRigh
 // safe jump's count out of every state.
 constexpr unsigned kActions[] = {0, kLeft, kRight, kJump, kLeft | kJump, kRight | kJump};
 constexpr unsigned kConveyorActions[] = {0, kJump};
+constexpr std::size_t kMostActions = std::size(kActions);
+// The threads a search uses at most.
+constexpr std::size_t kMostThreads = 4;
 
 struct KeyName {
   unsigned bit;
@@ -81,17 +90,148 @@ class SolverHost : public Host {
   }
 };
 
+// A digest of bytes, eight at a time. Only equality of digests matters to the
+// search; 64 bits keep two different things from meeting.
+std::uint64_t digest(const void* data, std::size_t n, std::uint64_t h = 0x243F6A8885A308D3ull) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  auto mix = [](std::uint64_t x) {
+    x ^= x >> 32;
+    x *= 0xD6E8FEB86659FD93ull;
+    x ^= x >> 32;
+    return x;
+  };
+  h ^= n * 0x9E3779B97F4A7C15ull;
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    h = (h ^ mix(w)) * 0x9E3779B97F4A7C15ull;
+  }
+  if (n != 0) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, p, n);
+    h = (h ^ mix(w ^ 0xFF00000000000000ull)) * 0x9E3779B97F4A7C15ull;
+  }
+  return mix(h);
+}
+
+// The things states share, each kept once under a number and never moved:
+// any thread adds to them, every thread reads them without a lock (a number
+// reaches a thread only with the state that holds it, after it was added).
+template <typename T>
+class Versions {
+  static_assert(std::is_trivially_copyable_v<T>);
+
+ public:
+  static constexpr std::size_t kChunk = 1024;
+  static constexpr std::size_t kMaxChunks = 1 << 16;
+
+  Versions() { chunks_.reserve(kMaxChunks); }
+  // The number of a value (the digest of its content): the one it has, or a new one.
+  std::uint32_t intern(const T& value, std::uint64_t digest) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto [first, last] = ids_.equal_range(digest);
+    for (auto it = first; it != last; ++it)
+      if (T::same((*this)[it->second], value)) return it->second;
+    if (count_ == chunks_.size() * kChunk) {
+      if (chunks_.size() == kMaxChunks) throw std::length_error("the solver's version table is full");
+      chunks_.push_back(std::make_unique<T[]>(kChunk));
+    }
+    const std::uint32_t id = count_++;
+    chunks_[id / kChunk][id % kChunk] = value;
+    ids_.emplace(digest, id);
+    return id;
+  }
+  const T& operator[](std::uint32_t id) const { return chunks_[id / kChunk][id % kChunk]; }
+
+ private:
+  std::mutex mutex_;
+  std::unordered_multimap<std::uint64_t, std::uint32_t> ids_;
+  std::vector<std::unique_ptr<T[]>> chunks_;  // reserved: it never moves
+  std::uint32_t count_ = 0;
+};
+
+// A room map version and what in it can change the figure's motion: coins
+// are open cells like empty ones and only count for the score.
+struct MapVersion {
+  RoomMap map;
+  std::uint64_t shape;
+  static bool same(const MapVersion& a, const MapVersion& b) { return std::memcmp(&a.map, &b.map, sizeof a.map) == 0; }
+};
+struct FlagsVersion {
+  TileFlags flags;
+  std::uint64_t digest;
+  static bool same(const FlagsVersion& a, const FlagsVersion& b) {
+    return std::memcmp(&a.flags, &b.flags, sizeof a.flags) == 0;
+  }
+};
+// The 18 rows of a room as the store keeps it.
+struct RoomVersion {
+  std::array<char, kRoomRows * kRoomColumns> cells;
+  std::uint64_t shape;
+  char at(int row, int column) const {
+    return cells[static_cast<std::size_t>((row - 1) * kRoomColumns + (column - 1))];
+  }
+  static bool same(const RoomVersion& a, const RoomVersion& b) { return a.cells == b.cells; }
+};
+// A room store version: a room version for every room of the grid.
+struct StoreVersion {
+  std::array<std::uint32_t, kRoomCount> rooms;
+  std::uint64_t shape;
+  static bool same(const StoreVersion& a, const StoreVersion& b) { return a.rooms == b.rooms; }
+};
+
+std::uint64_t shapeOf(const char* cells, std::size_t n) {
+  std::array<char, kRoomRows * kRoomColumns> shape{};
+  for (std::size_t i = 0; i < n; ++i) shape[i] = cells[i] == 'O' || cells[i] == '3' ? '.' : cells[i];
+  return digest(shape.data(), n);
+}
+
+struct Tables {
+  Versions<MapVersion> maps;
+  Versions<FlagsVersion> flags;
+  Versions<RoomVersion> rooms;
+  Versions<StoreVersion> stores;
+
+  std::uint32_t internMap(const RoomMap& m) {
+    MapVersion v{m, 0};
+    std::array<char, kRoomRows * kRoomColumns> cells{};
+    for (int r = 1; r <= kRoomRows; ++r)
+      for (int c = 1; c <= kRoomColumns; ++c) cells[static_cast<std::size_t>((r - 1) * kRoomColumns + c - 1)] = m.at(r, c);
+    v.shape = shapeOf(cells.data(), cells.size());
+    return maps.intern(v, digest(&m, sizeof m));
+  }
+  std::uint32_t internFlags(const TileFlags& f) {
+    const std::uint64_t d = digest(&f, sizeof f);
+    return flags.intern(FlagsVersion{f, d}, d);
+  }
+  std::uint32_t internRoom(const RoomStore& store, int x, int y) {
+    RoomVersion v{};
+    for (int r = 1; r <= kRoomRows; ++r)
+      std::memcpy(&v.cells[static_cast<std::size_t>((r - 1) * kRoomColumns)], store.row(x, y, r).data(), kRoomColumns);
+    v.shape = shapeOf(v.cells.data(), v.cells.size());
+    return rooms.intern(v, digest(v.cells.data(), v.cells.size()));
+  }
+  std::uint32_t internStore(const std::array<std::uint32_t, kRoomCount>& ids) {
+    StoreVersion v{ids, 0};
+    std::array<std::uint64_t, kRoomCount> shapes{};
+    for (std::size_t i = 0; i < ids.size(); ++i) shapes[i] = rooms[ids[i]].shape;
+    v.shape = digest(shapes.data(), sizeof shapes);
+    return stores.intern(v, digest(ids.data(), sizeof ids));
+  }
+};
+
 // Everything of a game the search keeps per state. The room map, the tile
 // classes and the room store change seldom, so states share them by number.
 struct State {
   GameState g;
   SessionValues v;
-  std::uint32_t map = 0;    // index of the room map version
-  std::uint32_t flags = 0;  // index of the tile class version
-  std::uint32_t store = 0;  // index of the room store version
+  std::uint32_t map = 0;    // the room map's version
+  std::uint32_t flags = 0;  // the tile classes' version
+  std::uint32_t store = 0;  // the room store's version
   std::uint64_t clock = 0;
 };
 
+// One frame of a way: the state after it, and the keys held for it.
 struct Node {
   State s;
   std::int64_t parent;
@@ -105,18 +245,16 @@ struct Goal {
   int roomX = 0, roomY = 0, row = 0, column = 0;
 };
 
-std::uint64_t fnv(const void* data, std::size_t n, std::uint64_t h) {
-  const auto* p = static_cast<const unsigned char*>(data);
-  for (std::size_t i = 0; i < n; ++i) {
-    h ^= p[i];
-    h *= 1099511628211ull;
-  }
-  return h;
-}
+// Where a search is going: cells of rooms.
+struct Target {
+  int x, y, row, column;
+};
 
-class Solver {
+// A game the search plays its frames on. Each thread has one; a frame from a
+// state depends on nothing but the state and the keys.
+class Player {
  public:
-  Solver(const WorldData& world, const SolveOptions& o) : options_(o), pc_(host_), game_(pc_, o.seed, world) {
+  Player(const WorldData& world, std::uint32_t seed, Tables& tables) : tables_(tables), pc_(host_), game_(pc_, seed, world) {
     pc_.screen.setDrawing(false);
     game_.state.screenMode = 7;
     pc_.screen.setMode(7);
@@ -129,14 +267,558 @@ class Solver {
     pc_.installKeyHandler();
     host_.clock = kNewGameTick;
     beginSession(game_, 1, 1, 10, 10);
-    stores_.push_back(std::make_shared<RoomStore>(game_.world.store));
-    loadedStore_ = 0;
-    maps_.push_back(game_.world.map);
-    mapShapes_.push_back(shape(game_.world.map));
-    storeShapes_.push_back(shape(game_.world.store));
-    loadedMap_ = 0;
-    flagSets_.push_back(game_.world.flags);
-    loadedFlags_ = 0;
+    for (int y = 1; y <= kWorldHeight; ++y)
+      for (int x = 1; x <= kWorldWidth; ++x)
+        loadedRooms_[static_cast<std::size_t>((y - 1) * kWorldWidth + x - 1)] = tables_.internRoom(game_.world.store, x, y);
+    loadedStore_ = tables_.internStore(loadedRooms_);
+    loadedMap_ = tables_.internMap(game_.world.map);
+    loadedFlags_ = tables_.internFlags(game_.world.flags);
+  }
+
+  // The state of the game now: at the start, the first frame of the new game.
+  State capture() const {
+    return State{game_.state, game_.session, loadedMap_, loadedFlags_, loadedStore_, host_.clock};
+  }
+
+  // One frame from `from` with `action` held; nothing when the figure lost a
+  // life or the game could not go on.
+  std::optional<Node> step(const State& from, unsigned action, std::int64_t parent, bool& won, std::uint64_t& wonTick) {
+    restore(from);
+    Keyboard& k = pc_.keyboard;
+    for (const auto& kn : kKeyNames)
+      if (action & kn.bit) k.keyDown(kn.scan, "");
+    const Single lives = game_.state.lives;
+    const long roomX = roundHalfEven(game_.state.roomX), roomY = roundHalfEven(game_.state.roomY);
+    won = false;
+    bool ended = false;
+    try {
+      ended = playFrame(game_).has_value();
+    } catch (const Won& w) {
+      won = true;
+      wonTick = w.tick;
+    } catch (const Stuck&) {
+      ended = true;
+    }
+    const bool left = roundHalfEven(game_.state.roomX) != roomX || roundHalfEven(game_.state.roomY) != roomY;
+    const auto leftRoom = static_cast<std::size_t>((roomY - 1) * kWorldWidth + (roomX - 1));
+    if (!won && (ended || game_.state.lives < lives || game_.state.lifeLost == 1 || game_.state.energy <= 0)) {
+      // The map and the tile classes may have changed in place, and the room
+      // left with them (a room is stored only when it is left).
+      clean_ = false;
+      if (left && leftRoom < loadedRooms_.size()) {
+        loadedRooms_[leftRoom] = kUnknown;
+        loadedStore_ = kUnknown;
+      }
+      return std::nullopt;
+    }
+    if (!won && left && leftRoom < loadedRooms_.size()) {
+      // The room left was stored: the store is a version of its own, shared
+      // by every state that left that room the same way.
+      loadedRooms_[leftRoom] = tables_.internRoom(game_.world.store, static_cast<int>(roomX), static_cast<int>(roomY));
+      loadedStore_ = tables_.internStore(loadedRooms_);
+    }
+    if (std::memcmp(&tables_.maps[loadedMap_].map, &game_.world.map, sizeof(RoomMap)) != 0)
+      loadedMap_ = tables_.internMap(game_.world.map);
+    if (std::memcmp(&tables_.flags[loadedFlags_].flags, &game_.world.flags, sizeof(TileFlags)) != 0)
+      loadedFlags_ = tables_.internFlags(game_.world.flags);
+    clean_ = true;
+    return Node{capture(), parent, action, game_.session.keysReadTick, host_.escTick};
+  }
+
+ private:
+  static constexpr std::uint32_t kUnknown = 0xFFFFFFFFu;
+
+  void restore(const State& s) {
+    game_.state = s.g;
+    game_.session = s.v;
+    // A frame that ended well left the game holding its versions; any other
+    // may have changed the map and the tile classes in place.
+    if (!clean_ || s.map != loadedMap_) {
+      game_.world.map = tables_.maps[s.map].map;
+      loadedMap_ = s.map;
+    }
+    if (!clean_ || s.flags != loadedFlags_) {
+      game_.world.flags = tables_.flags[s.flags].flags;
+      loadedFlags_ = s.flags;
+    }
+    clean_ = true;
+    if (s.store != loadedStore_) {
+      const StoreVersion& store = tables_.stores[s.store];
+      for (std::size_t i = 0; i < loadedRooms_.size(); ++i) {
+        if (loadedRooms_[i] == store.rooms[i]) continue;
+        const RoomVersion& room = tables_.rooms[store.rooms[i]];
+        const long x = static_cast<long>(i % kWorldWidth) + 1, y = static_cast<long>(i / kWorldWidth) + 1;
+        for (int r = 1; r <= kRoomRows; ++r)
+          game_.world.store.setRow(x, y, r, std::string(&room.cells[static_cast<std::size_t>((r - 1) * kRoomColumns)], kRoomColumns));
+        loadedRooms_[i] = store.rooms[i];
+      }
+      loadedStore_ = s.store;
+    }
+    host_.clock = s.clock;
+    host_.slotScreen = false;
+    host_.escTick = 0;
+    // The keyboard of play: the game's handler has it, nothing held or typed,
+    // no empty polls counted.
+    Keyboard& k = pc_.keyboard;
+    k.releaseAll();
+    while (k.keyWaiting()) (void)k.takeKey();
+    k.installHandler();
+    pc_.delay(0);
+  }
+
+  Tables& tables_;
+  SolverHost host_;
+  Pc pc_;
+  Game game_;
+  std::uint32_t loadedMap_ = 0, loadedFlags_ = 0, loadedStore_ = 0;
+  std::array<std::uint32_t, kRoomCount> loadedRooms_{};
+  bool clean_ = true;  // the game holds the loaded map and tile classes
+};
+
+// Best first: frames so far plus twice the estimate; ties go to the deeper state.
+struct Open {
+  double f;
+  std::uint64_t depth;
+  std::int64_t node;
+  bool operator<(const Open& o) const { return f != o.f ? f > o.f : depth < o.depth; }
+};
+
+// The energy best seen for each hashed state: open addressing, the key and
+// its energy side by side.
+class SeenStates {
+ public:
+  SeenStates() { resize(1 << 12); }
+  // Inserts the state with its energy; false when it was there, with
+  // `energy` set to the energy kept for it.
+  bool insert(std::uint64_t key, Single& energy) {
+    if (key == 0) {
+      if (zeroUsed_) {
+        energy = zeroEnergy_;
+        return false;
+      }
+      zeroUsed_ = true;
+      zeroEnergy_ = energy;
+      return true;
+    }
+    if ((count_ + 1) * 4 > entries_.size() * 3) resize(entries_.size() * 2);
+    std::size_t i = slot(key);
+    while (entries_[i].key != 0) {
+      if (entries_[i].key == key) {
+        energy = entries_[i].energy;
+        return false;
+      }
+      i = (i + 1) & mask_;
+    }
+    entries_[i] = {key, energy};
+    ++count_;
+    return true;
+  }
+  // The energy kept for a state that was there.
+  void update(std::uint64_t key, Single energy) {
+    if (key == 0) {
+      zeroEnergy_ = energy;
+      return;
+    }
+    std::size_t i = slot(key);
+    while (entries_[i].key != key) i = (i + 1) & mask_;
+    entries_[i].energy = energy;
+  }
+  // Asks the memory for where a key will be looked for.
+  void prefetch(std::uint64_t key) const { __builtin_prefetch(&entries_[slot(key)]); }
+
+ private:
+  struct Entry {
+    std::uint64_t key;
+    Single energy;
+  };
+  std::size_t slot(std::uint64_t key) const { return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_); }
+  void resize(std::size_t n) {
+    std::vector<Entry> entries(n, Entry{0, 0});
+    mask_ = n - 1;
+    shift_ = 64;
+    for (std::size_t m = n; m > 1; m >>= 1) --shift_;
+    entries.swap(entries_);
+    for (const Entry& e : entries) {
+      if (e.key == 0) continue;
+      std::size_t i = slot(e.key);
+      while (entries_[i].key != 0) i = (i + 1) & mask_;
+      entries_[i] = e;
+    }
+  }
+  std::vector<Entry> entries_;
+  std::size_t count_ = 0, mask_ = 0;
+  int shift_ = 64;
+  bool zeroUsed_ = false;
+  Single zeroEnergy_ = 0;
+};
+
+// States waiting to be taken up, each in a place of its own that never
+// moves while it is used. Each thread puts the states it plays into places
+// of its own share, and gets them back once the search is done with them:
+// a place is written again by the thread whose cache holds it.
+class StatePool {
+ public:
+  static constexpr std::size_t kChunk = 4096;
+  static constexpr std::size_t kBatch = 256;
+  static constexpr unsigned kIndexBits = 26;
+
+  class Share {
+   public:
+    Share(StatePool& pool, std::uint32_t id) : pool_(pool), id_(id), returns_(kMaxShares) { chunks_.reserve(1 << 14); }
+    Share(const Share&) = delete;
+    Share& operator=(const Share&) = delete;
+
+    std::uint32_t put(const State& s) {
+      if (free_.empty()) refill();
+      const std::uint32_t i = free_.back();
+      free_.pop_back();
+      (*this)[i] = s;
+      return id_ << kIndexBits | i;
+    }
+    // A place of any share, given back by this share's thread.
+    void give(std::uint32_t place) {
+      const std::uint32_t owner = place >> kIndexBits;
+      if (owner == id_) {
+        free_.push_back(place & kIndexMask);
+        return;
+      }
+      auto& back = returns_[owner];
+      back.push_back(place & kIndexMask);
+      if (back.size() >= kBatch) {
+        pool_.shares_[owner]->receive(back);
+        back.clear();
+      }
+    }
+    State& operator[](std::uint32_t i) { return chunks_[i / kChunk][i % kChunk]; }
+
+   private:
+    friend class StatePool;
+    void receive(const std::vector<std::uint32_t>& places) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      inbox_.insert(inbox_.end(), places.begin(), places.end());
+    }
+    void refill() {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        free_.swap(inbox_);
+      }
+      if (!free_.empty()) return;
+      if (chunks_.size() == chunks_.capacity() || (chunks_.size() + 1) * kChunk > kIndexMask)
+        throw std::length_error("the solver's state pool is full");
+      chunks_.push_back(std::make_unique<State[]>(kChunk));
+      for (std::size_t k = kChunk; k-- > 0;) free_.push_back(static_cast<std::uint32_t>((chunks_.size() - 1) * kChunk + k));
+    }
+
+    StatePool& pool_;
+    const std::uint32_t id_;
+    std::vector<std::unique_ptr<State[]>> chunks_;  // reserved: it never moves
+    std::vector<std::uint32_t> free_;
+    std::vector<std::vector<std::uint32_t>> returns_;  // places of other shares, by owner
+    std::mutex mutex_;
+    std::vector<std::uint32_t> inbox_;  // places given back by other threads
+  };
+
+  explicit StatePool(std::size_t shares) {
+    if (shares > kMaxShares) throw std::length_error("too many shares of the solver's state pool");
+    for (std::size_t i = 0; i < shares; ++i) shares_.push_back(std::make_unique<Share>(*this, static_cast<std::uint32_t>(i)));
+  }
+  Share& share(std::size_t i) { return *shares_[i]; }
+  const State& operator[](std::uint32_t place) const { return (*shares_[place >> kIndexBits])[place & kIndexMask]; }
+
+ private:
+  static constexpr std::uint32_t kIndexMask = (1u << kIndexBits) - 1;
+  static constexpr std::size_t kMaxShares = 1u << (32 - kIndexBits);
+  std::vector<std::unique_ptr<Share>> shares_;
+};
+
+// The frames from one state, one for each key tried, with what the search
+// asks of each: its hash, its estimate, whether it reaches the goal.
+struct Expansion {
+  struct Outcome {
+    bool alive = false, won = false, reached = false;
+    std::uint8_t action = 0;
+    Single energy = 0;
+    std::int32_t roomX = 0, roomY = 0;
+    std::uint32_t place = 0;  // the state in the pool
+    std::uint64_t hash = 0;
+    double estimate = 0;
+  };
+  std::array<Outcome, kMostActions> outcomes;
+  std::size_t count = 0;
+  std::uint32_t owner = 0;  // the thread whose expansion it is
+};
+
+// What a search looks for, from where.
+struct SearchGoal {
+  Goal goal;
+  State start;
+  std::vector<Target> targets;
+  std::optional<std::pair<long, long>> keepTo;  // the room the search is kept to
+};
+
+// The open states of a search, best first: the standard heap, which also
+// tells its best few without taking them out.
+class OpenQueue : public std::priority_queue<Open> {
+ public:
+  // The `n` best, best first, as pop would give them.
+  void best(std::size_t n, std::vector<Open>& out) {
+    out.clear();
+    if (c.empty() || n == 0) return;
+    // The heap's best are found from its top down: a small heap of the
+    // places whose parents were taken.
+    auto worse = [&](std::size_t a, std::size_t b) { return c[a] < c[b]; };
+    places_.clear();
+    places_.push_back(0);
+    while (!places_.empty() && out.size() < n) {
+      std::pop_heap(places_.begin(), places_.end(), worse);
+      const std::size_t i = places_.back();
+      places_.pop_back();
+      out.push_back(c[i]);
+      for (std::size_t child : {2 * i + 1, 2 * i + 2})
+        if (child < c.size()) {
+          places_.push_back(child);
+          std::push_heap(places_.begin(), places_.end(), worse);
+        }
+    }
+  }
+
+ private:
+  std::vector<std::size_t> places_;
+};
+
+// Threads that play the frames of the states a search will take up soon,
+// while the search goes on. Whenever the search comes to a state no one has
+// played yet, or the threads run out of states to play, it queues the best
+// of the states it will take up next; the threads take the queued states in
+// turn. What a search finds does not depend on them: a state's frames are
+// the same whoever plays them, and the search takes every state in the
+// order it would take it alone. Who plays a state is settled by its status.
+class Helpers {
+ public:
+  using Expand = std::function<void(Player&, StatePool::Share&, const State&, Expansion&)>;
+  // A node's state: not queued, queued, being played, played.
+  enum : std::uint8_t { kAlone = 0, kQueued = 1, kPlaying = 2, kPlayed = 3 };
+
+  Helpers(std::size_t threads, const WorldData& world, std::uint32_t seed, Tables& tables) : boxes_(threads), returns_(threads) {
+    for (std::size_t i = 0; i < threads; ++i) players_.push_back(std::make_unique<Player>(world, seed, tables));
+    for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this, i] { work(i); });
+  }
+  ~Helpers() {
+    stop_.store(true);
+    round_.fetch_add(1);
+    round_.notify_all();
+    for (auto& t : threads_) t.join();
+    for (Box& b : boxes_) {
+      for (Expansion* e : b.free) delete e;
+      for (Expansion* e : b.inbox) delete e;
+    }
+    for (auto& r : returns_)
+      for (Expansion* e : r) delete e;
+  }
+  std::size_t threads() const { return threads_.size(); }
+
+  // A search begins: up to `nodes` nodes, their states in `pool`, whose
+  // shares from 1 on are the threads'.
+  void begin(std::size_t nodes, StatePool& pool, const Expand& expand) {
+    status_.reset(static_cast<std::atomic<std::uint8_t>*>(std::calloc(nodes, sizeof(std::atomic<std::uint8_t>))));
+    results_.reset(static_cast<Expansion**>(std::calloc(nodes, sizeof(Expansion*))));
+    queue_.reset(static_cast<Queued*>(std::calloc(nodes, sizeof(Queued))));
+    if (!status_ || !results_ || !queue_) throw std::bad_alloc();
+    capacity_ = nodes;
+    pool_ = &pool;
+    expand_ = &expand;
+    queued_.store(0);
+    next_.store(0);
+    open_.store(true);
+  }
+  // The search ends: the threads stop taking states up, and what they played
+  // and the search never took goes.
+  void end() {
+    open_.store(false);
+    while (busy_.load() != 0) relax();
+    for (std::size_t i = 0; i < capacity_; ++i)
+      if (status_[i].load(std::memory_order_relaxed) == kPlayed && results_[i]) release(results_[i]);
+    status_.reset();
+    results_.reset();
+    queue_.reset();
+    capacity_ = 0;
+    pool_ = nullptr;
+  }
+
+  std::uint8_t status(std::int64_t node) const { return status_[static_cast<std::size_t>(node)].load(std::memory_order_acquire); }
+  // Queues a node whose status is kAlone, its state in place `place`.
+  void queue(std::int64_t node, std::uint32_t place) {
+    status_[static_cast<std::size_t>(node)].store(kQueued, std::memory_order_relaxed);
+    const std::size_t at = queued_.load(std::memory_order_relaxed);
+    queue_[at] = {static_cast<std::uint32_t>(node), place};
+    queued_.store(at + 1, std::memory_order_release);
+  }
+  // How many queued states no thread has taken yet.
+  std::size_t waiting() const { return queued_.load(std::memory_order_relaxed) - next_.load(std::memory_order_relaxed); }
+  // After queueing `n` states: wakes sleeping threads for those that the
+  // threads looking for work on the spot will not take.
+  void wake(std::size_t n) {
+    round_.fetch_add(1);
+    const auto looking = static_cast<std::size_t>(looking_.load());
+    if (n <= looking) return;
+    n -= looking;
+    for (int sleeping = sleepers_.load(); n > 0 && sleeping > 0; --n, --sleeping) round_.notify_one();
+  }
+
+  // The frames from node `node` (its state `s`): played here when no thread
+  // has taken it up (into `local`; nothing is returned), else those of the
+  // thread, to be given back with release.
+  Expansion* take(std::int64_t node, const State& s, Expansion& local, Player& player, StatePool::Share& share) {
+    auto& status = status_[static_cast<std::size_t>(node)];
+    for (int spin = 0;; ++spin) {
+      std::uint8_t now = status.load(std::memory_order_acquire);
+      if ((now == kAlone || now == kQueued) && status.compare_exchange_strong(now, kPlaying, std::memory_order_acq_rel)) {
+        (*expand_)(player, share, s, local);
+        return nullptr;
+      }
+      if (now == kPlayed) break;
+      // A thread plays it. With one thread only, the search plays a queued
+      // state meanwhile when there are some; with more, the state comes
+      // sooner than another could be played.
+      if (threads_.size() == 1 && waiting() > 1 && playOne(player, share, nullptr)) continue;
+      if (spin < kSpins) relax();
+      else std::this_thread::yield();
+    }
+    return std::exchange(results_[static_cast<std::size_t>(node)], nullptr);
+  }
+  // Gives back what take returned, to the thread it came from.
+  void release(Expansion* e) {
+    if (e->owner == kSearch) {
+      delete e;
+      return;
+    }
+    auto& back = returns_[e->owner];
+    back.push_back(e);
+    if (back.size() >= kBatch) {
+      std::lock_guard<std::mutex> lock(boxes_[e->owner].mutex);
+      boxes_[e->owner].inbox.insert(boxes_[e->owner].inbox.end(), back.begin(), back.end());
+      back.clear();
+    }
+  }
+
+ private:
+  static constexpr int kSpins = 256;
+  static constexpr std::size_t kBatch = 64;
+  struct Queued {
+    std::uint32_t node, place;
+  };
+  // A thread's expansions: those it may fill, and those given back to it.
+  struct Box {
+    std::vector<Expansion*> free;
+    std::mutex mutex;
+    std::vector<Expansion*> inbox;
+  };
+
+  // A pause in a wait on the spot.
+  static void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+  }
+
+  Expansion* fresh(std::size_t thread) {
+    Box& b = boxes_[thread];
+    if (b.free.empty()) {
+      std::lock_guard<std::mutex> lock(b.mutex);
+      b.free.swap(b.inbox);
+    }
+    if (b.free.empty()) {
+      auto* e = new Expansion;
+      e->owner = static_cast<std::uint32_t>(thread);
+      return e;
+    }
+    Expansion* e = b.free.back();
+    b.free.pop_back();
+    return e;
+  }
+
+  // Plays the next queued state no one plays yet (the search's, `thread`
+  // nullptr, into an expansion of its own); false when there is none.
+  bool playOne(Player& player, StatePool::Share& share, const std::size_t* thread) {
+    while (open_.load()) {
+      std::size_t k = next_.load(std::memory_order_acquire);
+      if (k >= queued_.load(std::memory_order_acquire)) return false;
+      if (!next_.compare_exchange_weak(k, k + 1, std::memory_order_acq_rel)) continue;
+      const Queued q = queue_[k];
+      auto& status = status_[q.node];
+      std::uint8_t expected = kQueued;
+      if (!status.compare_exchange_strong(expected, kPlaying, std::memory_order_acq_rel)) continue;
+      // The node is this thread's: its state stays in its place until it is played.
+      Expansion* e;
+      if (thread) {
+        e = fresh(*thread);
+      } else {
+        e = new Expansion;
+        e->owner = kSearch;
+      }
+      (*expand_)(player, share, (*pool_)[q.place], *e);
+      results_[q.node] = e;
+      status.store(kPlayed, std::memory_order_release);
+      return true;
+    }
+    return false;
+  }
+
+  void work(std::size_t i) {
+    // Rounds count from 0, before any thread runs.
+    std::uint32_t seen = 0;
+    for (;;) {
+      if (stop_.load()) return;
+      busy_.fetch_add(1);
+      bool any = false;
+      if (open_.load()) {
+        StatePool::Share& share = pool_->share(i + 1);
+        while (playOne(*players_[i], share, &i)) any = true;
+      }
+      busy_.fetch_sub(1);
+      if (any) continue;
+      // States are queued every few microseconds while a search runs: a
+      // short wait on the spot costs less than sleeping and being woken.
+      looking_.fetch_add(1);
+      for (int spin = 0; spin < kSpins && round_.load(std::memory_order_acquire) == seen; ++spin) relax();
+      looking_.fetch_sub(1);
+      if (round_.load() == seen) {
+        sleepers_.fetch_add(1);
+        if (round_.load() == seen) round_.wait(seen);
+        sleepers_.fetch_sub(1);
+      }
+      seen = round_.load();
+    }
+  }
+
+  std::vector<std::unique_ptr<Player>> players_;
+  std::vector<std::thread> threads_;
+  std::vector<Box> boxes_;                       // one for each thread
+  std::vector<std::vector<Expansion*>> returns_;  // the search's, by thread, to be handed back
+  struct Free {
+    void operator()(void* p) const { std::free(p); }
+  };
+  std::unique_ptr<std::atomic<std::uint8_t>[], Free> status_;
+  std::unique_ptr<Expansion*[], Free> results_;
+  std::unique_ptr<Queued[], Free> queue_;  // every node is queued once at most
+  std::size_t capacity_ = 0;
+  StatePool* pool_ = nullptr;
+  const Expand* expand_ = nullptr;
+  std::atomic<std::size_t> queued_{0}, next_{0};
+  std::atomic<std::uint32_t> round_{0};
+  std::atomic<int> sleepers_{0}, looking_{0}, busy_{0};
+  std::atomic<bool> open_{false}, stop_{false};
+
+ public:
+  static constexpr std::uint32_t kSearch = 0xFFFFFFFFu;  // the owner of the search's own expansions
+};
+
+class Solver {
+ public:
+  Solver(const WorldData& world, const SolveOptions& o) : options_(o), main_(world, o.seed, tables_) {
+    start_ = main_.capture();
     for (int y = 1; y <= kWorldHeight; ++y)
       for (int x = 1; x <= kWorldWidth; ++x)
         for (int r = 1; r <= kRoomRows; ++r) {
@@ -144,123 +826,27 @@ class Solver {
           if (row.find('1') != std::string::npos || row.find('2') != std::string::npos) blinking_.insert({x, y});
         }
     roomGraph(world);
+    // The search takes its states one by one: past a few threads, more find
+    // little to play and only crowd the ones that do.
+    std::size_t threads = o.threads != 0 ? o.threads : std::max(1u, std::thread::hardware_concurrency());
+    threads = std::min(threads, kMostThreads);
+    if (threads > 1) helpers_ = std::make_unique<Helpers>(threads - 1, world, o.seed, tables_);
   }
 
-  // The state of the game now, as the search keeps it.
-  State capture() const {
-    return State{game_.state, game_.session, loadedMap_, loadedFlags_, loadedStore_, host_.clock};
-  }
+  const MapVersion& mapOf(const State& s) const { return tables_.maps[s.map]; }
 
-  // After a frame: the map and the tile classes as versions, new ones only
-  // when they changed.
-  static std::uint64_t digest(const void* p, std::size_t n) { return fnv(p, n, 1469598103934665603ull); }
-  // A digest of what in a map or a store can change the figure's motion:
-  // coins are open cells like empty ones and only count for the score.
-  static std::uint64_t shape(const RoomMap& m) {
-    std::uint64_t h = 1469598103934665603ull;
-    for (int r = 1; r <= kRoomRows; ++r)
-      for (int c = 1; c <= kRoomColumns; ++c) {
-        char ch = m.at(r, c);
-        if (ch == 'O' || ch == '3') ch = '.';
-        h = fnv(&ch, 1, h);
-      }
-    return h;
+  // A cell of room (x, y) as the state holds it: in the room map for the
+  // room of play, else in the store.
+  char storeCell(const State& s, int x, int y, int row, int column) const {
+    const StoreVersion& store = tables_.stores[s.store];
+    return tables_.rooms[store.rooms[static_cast<std::size_t>((y - 1) * kWorldWidth + (x - 1))]].at(row, column);
   }
-  static std::uint64_t shape(const RoomStore& st) {
-    std::uint64_t h = 1469598103934665603ull;
-    for (int y = 1; y <= kWorldHeight; ++y)
-      for (int x = 1; x <= kWorldWidth; ++x)
-        for (int r = 1; r <= kRoomRows; ++r)
-          for (char ch : st.row(x, y, r)) {
-            if (ch == 'O' || ch == '3') ch = '.';
-            h = fnv(&ch, 1, h);
-          }
-    return h;
-  }
-
-  void internMap() {
-    if (std::memcmp(&maps_[loadedMap_], &game_.world.map, sizeof(RoomMap)) == 0) return;
-    auto [it, fresh] = mapIds_.try_emplace(digest(&game_.world.map, sizeof(RoomMap)), static_cast<std::uint32_t>(maps_.size()));
-    if (fresh) {
-      maps_.push_back(game_.world.map);
-      mapShapes_.push_back(shape(game_.world.map));
-    }
-    loadedMap_ = it->second;
-  }
-  void internFlags() {
-    if (std::memcmp(&flagSets_[loadedFlags_], &game_.world.flags, sizeof(TileFlags)) == 0) return;
-    auto [it, fresh] =
-        flagIds_.try_emplace(digest(&game_.world.flags, sizeof(TileFlags)), static_cast<std::uint32_t>(flagSets_.size()));
-    if (fresh) flagSets_.push_back(game_.world.flags);
-    loadedFlags_ = it->second;
-  }
-  const RoomMap& mapOf(const State& s) const { return maps_[s.map]; }
-  const TileFlags& flagsOf(const State& s) const { return flagSets_[s.flags]; }
-
-  void restore(const State& s) {
-    game_.state = s.g;
-    game_.session = s.v;
-    // The frame may have changed the loaded versions in place: always put them back.
-    game_.world.map = maps_[s.map];
-    loadedMap_ = s.map;
-    game_.world.flags = flagSets_[s.flags];
-    loadedFlags_ = s.flags;
-    if (s.store != loadedStore_) {
-      game_.world.store = *stores_[s.store];
-      loadedStore_ = s.store;
-    }
-    host_.clock = s.clock;
-    host_.slotScreen = false;
-    host_.escTick = 0;
-  }
-
-  // One frame from `from` with `action` held; nullopt when the figure lost a
-  // life or the game could not go on.
-  std::optional<Node> step(const State& from, unsigned action, std::int64_t parent, bool& won, std::uint64_t& wonTick) {
-    restore(from);
-    Keyboard& k = pc_.keyboard;
-    k.releaseAll();
-    for (const auto& kn : kKeyNames)
-      if (action & kn.bit) k.keyDown(kn.scan, "");
-    const Single lives = game_.state.lives;
-    const long roomX = roundHalfEven(game_.state.roomX), roomY = roundHalfEven(game_.state.roomY);
-    won = false;
-    try {
-      auto end = playFrame(game_);
-      if (end) return std::nullopt;
-    } catch (const Won& w) {
-      won = true;
-      wonTick = w.tick;
-    } catch (const Stuck&) {
-      return std::nullopt;
-    }
-    if (!won && (game_.state.lives < lives || game_.state.lifeLost == 1 || game_.state.energy <= 0))
-      return std::nullopt;
-    if (!won && (roundHalfEven(game_.state.roomX) != roomX || roundHalfEven(game_.state.roomY) != roomY)) {
-      // The room left was stored: the store is a version of its own, shared by
-      // every state that left that room the same way.
-      std::uint64_t h = fnv(&from.store, sizeof from.store, 1469598103934665603ull);
-      h = fnv(&roomX, sizeof roomX, h);
-      h = fnv(&roomY, sizeof roomY, h);
-      for (int r = 1; r <= kRoomRows; ++r) {
-        const std::string& row = game_.world.store.row(roomX, roomY, r);
-        h = fnv(row.data(), row.size(), h);
-      }
-      auto [it, fresh] = storeIds_.try_emplace(h, static_cast<std::uint32_t>(stores_.size()));
-      if (fresh) {
-        stores_.push_back(std::make_shared<RoomStore>(game_.world.store));
-        storeShapes_.push_back(shape(game_.world.store));
-      }
-      loadedStore_ = it->second;
-    }
-    internMap();
-    internFlags();
-    Node n{capture(), parent, action, game_.session.keysReadTick, host_.escTick};
-    return n;
+  char cellOf(const State& s, int x, int y, int row, int column) const {
+    if (x == roundHalfEven(s.g.roomX) && y == roundHalfEven(s.g.roomY)) return mapOf(s).map.at(row, column);
+    return storeCell(s, x, y, row, column);
   }
 
   std::uint64_t hash(const State& s) const {
-    std::uint64_t h = 1469598103934665603ull;
     const GameState& g = s.g;
     // Only what the coming frames can tell apart: the command matters only on a
     // conveyor (elsewhere the keys set it anew), the safe jump's direction and
@@ -270,14 +856,16 @@ class Solver {
     // less does, so the search keeps the best energy seen per state instead.
     // Nor the score, but for whether it opens the barrier: coins taken or not
     // leave the motion alike.
-    const Single f[] = {g.roomX, g.roomY, g.playerX, g.playerY, g.jumping, g.falling, g.riseStep, g.windupStep,
-                        g.onConveyor, g.score >= 23000 ? 1.0f : 0.0f, g.lives, g.jumpHeight,
-                        std::min<Single>(s.v.safeStep, 11), safe ? s.v.safeDir : 0, safe ? s.v.wasGrounded : 0,
-                        belt ? static_cast<Single>(s.v.moveCommand) : 0};
-    h = fnv(f, sizeof f, h);
-    if (blinking_.count({roundHalfEven(g.roomX), roundHalfEven(g.roomY)})) h = fnv(&s.v.objectTick, sizeof(Single), h);
-    const std::uint64_t ids[] = {mapShapes_[s.map], s.flags, storeShapes_[s.store]};
-    return fnv(ids, sizeof ids, h);
+    struct Key {
+      Single f[18];
+      std::uint64_t map, flags, store;
+    } key{{g.roomX, g.roomY, g.playerX, g.playerY, g.jumping, g.falling, g.riseStep, g.windupStep, g.onConveyor,
+           g.score >= 23000 ? 1.0f : 0.0f, g.lives, g.jumpHeight, std::min<Single>(s.v.safeStep, 11),
+           safe ? s.v.safeDir : 0, safe ? s.v.wasGrounded : 0, belt ? static_cast<Single>(s.v.moveCommand) : 0,
+           blinking_.count({roundHalfEven(g.roomX), roundHalfEven(g.roomY)}) ? s.v.objectTick : -1.0f, 0},
+          mapOf(s).shape, tables_.flags[s.flags].digest, tables_.stores[s.store].shape};
+    static_assert(sizeof(Key) == 18 * sizeof(Single) + 3 * sizeof(std::uint64_t), "no padding in a hashed key");
+    return digest(&key, sizeof key);
   }
 
   bool reached(const Goal& goal, const State& from, const State& to) const {
@@ -286,23 +874,13 @@ class Solver {
         return to.g.score > from.g.score || to.g.jumpHeight != from.g.jumpHeight;
       case Goal::EnterRoom:
         return roundHalfEven(to.g.roomX) == goal.roomX && roundHalfEven(to.g.roomY) == goal.roomY;
-      case Goal::TakeCell: {
-        if (roundHalfEven(to.g.roomX) == goal.roomX && roundHalfEven(to.g.roomY) == goal.roomY)
-          return mapOf(to).at(goal.row, goal.column) == '.';
-        return stores_[to.store]->row(goal.roomX, goal.roomY, goal.row)[static_cast<std::size_t>(goal.column - 1)] == '.';
-      }
+      case Goal::TakeCell:
+        return cellOf(to, goal.roomX, goal.roomY, goal.row, goal.column) == '.';
       case Goal::Win:
         return false;
     }
     return false;
   }
-
-  // Breadth-first over the keys of every frame from `start` until the goal
-  // holds; the path of nodes from the start, or nothing.
-  // Where a search is going: cells of rooms.
-  struct Target {
-    int x, y, row, column;
-  };
 
   std::vector<Target> targetsOf(const State& s, const Goal& goal) const {
     std::vector<Target> out;
@@ -312,21 +890,18 @@ class Solver {
       out.push_back({goal.roomX, goal.roomY, goal.row, goal.column});
     } else {
       const std::string wanted = goal.kind == Goal::Win ? "E" : "O3+!F468AD";
-      const long cx = roundHalfEven(s.g.roomX), cy = roundHalfEven(s.g.roomY);
       for (int y = 1; y <= kWorldHeight; ++y)
         for (int x = 1; x <= kWorldWidth; ++x)
           for (int r = 1; r <= kRoomRows; ++r)
-            for (int c = 1; c <= kRoomColumns && isPlay(x, y); ++c) {
-              char ch = x == cx && y == cy ? mapOf(s).at(r, c) : stores_[s.store]->row(x, y, r)[static_cast<std::size_t>(c - 1)];
-              if (wanted.find(ch) != std::string::npos) out.push_back({x, y, r, c});
-            }
+            for (int c = 1; c <= kRoomColumns && isPlay(x, y); ++c)
+              if (wanted.find(cellOf(s, x, y, r, c)) != std::string::npos) out.push_back({x, y, r, c});
     }
     return out;
   }
 
   // Frames at least needed, roughly, to reach the nearest target: the figure
   // moves 2 pixels a frame sideways and 5 up or down, across rooms as within one.
-  double estimate(const State& s, const std::vector<Target>& targets) const {
+  static double estimate(const State& s, const std::vector<Target>& targets) {
     const double x = (s.g.roomX - 1) * 300.0 + s.g.playerX, y = (s.g.roomY - 1) * 180.0 + s.g.playerY;
     double best = 1e18;
     for (const Target& t : targets) {
@@ -348,84 +923,204 @@ class Solver {
     return distance_[ia][ib];
   }
 
+  // The frames from `s` with every key the state allows, and what the search
+  // asks of each; on any thread, with that thread's game.
+  // A search kept to one room drops every state that leaves it, but for
+  // the room it is going to.
+  static bool keptIn(const Expansion::Outcome& o, const SearchGoal& sg) {
+    if (!sg.keepTo) return true;
+    const bool inside = o.roomX == sg.keepTo->first && o.roomY == sg.keepTo->second;
+    const bool goingThere = sg.goal.kind == Goal::EnterRoom && o.roomX == sg.goal.roomX && o.roomY == sg.goal.roomY;
+    return inside || goingThere;
+  }
+  // Whether the figure stands where the next frame may take it into the
+  // next room: at 285 or more or at 5 or less across, 165 or more or 5 or
+  // less down. A guess only; the frame itself says.
+  static bool atTheEdge(const State& s) {
+    const GameState& g = s.g;
+    return g.lifeLost == 0 && g.lives >= 0 && (g.playerX >= 285 || g.playerX <= 5 || g.playerY >= 165 || g.playerY <= 5);
+  }
+
+  // The frames from `s` with every key the state allows, and what the search
+  // asks of each; on any thread, with that thread's game.
+  void expand(Player& player, StatePool::Share& share, const State& s, const SearchGoal& sg, Expansion& e) const {
+    const bool onBelt = s.g.onConveyor == 1;
+    const bool restart = s.g.lifeLost == 1;
+    const unsigned* first = onBelt ? kConveyorActions : kActions;
+    e.count = restart ? 1 : onBelt ? std::size(kConveyorActions) : std::size(kActions);
+    for (std::size_t i = 0; i < e.count; ++i) {
+      Expansion::Outcome& o = e.outcomes[i];
+      std::uint64_t wonTick = 0;
+      auto next = player.step(s, first[i], 0, o.won, wonTick);
+      o.alive = next.has_value();
+      if (!o.alive) continue;
+      const State& n = next->s;
+      o.action = static_cast<std::uint8_t>(first[i]);
+      o.energy = n.g.energy;
+      o.roomX = static_cast<std::int32_t>(roundHalfEven(n.g.roomX));
+      o.roomY = static_cast<std::int32_t>(roundHalfEven(n.g.roomY));
+      if (i == 0 && e.count > 1 && sg.keepTo && atTheEdge(s) && !keptIn(o, sg)) {
+        // The frame left the room for one the search drops. Whether a frame
+        // leaves the room does not depend on the keys: every other key's
+        // frame would leave it too.
+        for (std::size_t k = 0; k < e.count; ++k) e.outcomes[k].alive = false;
+        return;
+      }
+      o.hash = hash(n);
+      o.estimate = estimate(n, sg.targets);
+      o.reached = reached(sg.goal, s, n);
+      o.place = share.put(n);
+    }
+  }
+
+  // Best first over the keys of every frame from `start` until the goal
+  // holds; the path of nodes from the start, or nothing.
   std::optional<std::vector<Node>> search(const State& start, const Goal& goal, bool& won, std::uint64_t& wonTick,
                                          std::size_t limit = 0) {
     if (limit == 0) limit = options_.nodeLimit;
-    std::vector<Node> nodes;
-    nodes.push_back(Node{start, -1, 0, 0, 0});
-    std::unordered_map<std::uint64_t, Single> seen{{hash(start), start.g.energy}};
-    const std::vector<Target> targets = targetsOf(start, goal);
-    // Best first: frames so far plus twice the estimate; ties go to the deeper state.
-    struct Open {
-      double f;
-      std::uint64_t depth;
-      std::int64_t node;
-      bool operator<(const Open& o) const { return f != o.f ? f > o.f : depth < o.depth; }
+    // What a node of the search keeps: where it came from, by which keys, and
+    // its state while it waits to be taken up.
+    struct Record {
+      std::int32_t parent;
+      std::uint32_t depth;
+      std::uint32_t place;
+      std::uint8_t action;
     };
-    std::priority_queue<Open> queue;
-    std::vector<std::uint64_t> depth{0};
-    queue.push({2 * estimate(start, targets), 0, 0});
+    std::vector<Record> nodes;
+    Helpers* helpers = helpers_.get();
+    StatePool pool(helpers ? helpers->threads() + 1 : 1);
+    StatePool::Share& share = pool.share(0);
+    nodes.push_back({-1, 0, share.put(start), 0});
+    SeenStates seen;
+    {
+      Single energy = start.g.energy;
+      seen.insert(hash(start), energy);
+    }
+    const SearchGoal sg{goal, start, targetsOf(start, goal), keepTo_};
+    OpenQueue queue;
+    queue.push({2 * estimate(start, sg.targets), 0, 0});
     won = false;
     struct Stats {
       Solver& self;
-      std::vector<Node>& nodes;
+      std::vector<Record>& nodes;
       ~Stats() {
         self.lastNodes_ = nodes.size();
         self.totalNodes_ += nodes.size();
       }
     } stats{*this, nodes};
+    const Helpers::Expand expandOn = [this, &sg](Player& p, StatePool::Share& sh, const State& s, Expansion& e) {
+      expand(p, sh, s, sg, e);
+    };
+    struct Ending {
+      Helpers* helpers;
+      ~Ending() {
+        if (helpers) helpers->end();
+      }
+    } ending{helpers};
+    if (helpers) helpers->begin(limit + 2, pool, expandOn);
+    const std::size_t lookAhead = helpers ? std::min<std::size_t>(4 * (helpers->threads() + 1), 64) : 0;
+    std::vector<Open> best;
+    Expansion local;
+    // The path to node `at`, played again from the start: the same frames.
+    auto pathTo = [&](std::int64_t at) {
+      std::vector<unsigned> actions;
+      for (std::int64_t p = at; p > 0; p = nodes[static_cast<std::size_t>(p)].parent)
+        actions.push_back(nodes[static_cast<std::size_t>(p)].action);
+      std::reverse(actions.begin(), actions.end());
+      std::vector<Node> path;
+      State s = start;
+      for (unsigned a : actions) {
+        bool w = false;
+        std::uint64_t wt = 0;
+        auto next = main_.step(s, a, static_cast<std::int64_t>(path.size()) - 1, w, wt);
+        if (!next) throw std::logic_error("a way of the search does not play again");
+        path.push_back(*next);
+        s = next->s;
+        won = w;
+        wonTick = wt;
+      }
+      return path;
+    };
     while (!queue.empty()) {
       const std::int64_t at = queue.top().node;
       queue.pop();
-      const State s = nodes[static_cast<std::size_t>(at)].s;
-      const std::uint64_t d = depth[static_cast<std::size_t>(at)] + 1;
-      const bool onBelt = s.g.onConveyor == 1;
-      const bool restart = s.g.lifeLost == 1;
-      const unsigned* first = onBelt ? kConveyorActions : kActions;
-      std::size_t count = restart ? 1 : onBelt ? std::size(kConveyorActions) : std::size(kActions);
-      for (std::size_t i = 0; i < count; ++i) {
-        bool w = false;
-        std::uint64_t wt = 0;
-        auto next = step(s, first[i], at, w, wt);
-        if (!next) continue;
-        // A search kept to one room drops every state that leaves it, but for
-        // the room it is going to.
-        if (keepTo_) {
-          const long nx = roundHalfEven(next->s.g.roomX), ny = roundHalfEven(next->s.g.roomY);
-          const bool inside = nx == keepTo_->first && ny == keepTo_->second;
-          const bool goingThere = goal.kind == Goal::EnterRoom && nx == goal.roomX && ny == goal.roomY;
-          if (!inside && !goingThere) continue;
+      const Record here = nodes[static_cast<std::size_t>(at)];
+      const std::uint64_t d = here.depth + 1;
+      Expansion* played = nullptr;
+      if (!helpers) {
+        expand(main_, share, pool[here.place], sg, local);
+      } else {
+        // When no one plays this state, or the threads are running out of
+        // states to play, the best states after it are queued for them (this
+        // one, if no one plays it, is played here).
+        if (helpers->status(at) == Helpers::kAlone || helpers->waiting() < helpers->threads()) {
+          queue.best(lookAhead, best);
+          std::size_t queued = 0;
+          for (const Open& o : best)
+            if (helpers->status(o.node) == Helpers::kAlone) {
+              helpers->queue(o.node, nodes[static_cast<std::size_t>(o.node)].place);
+              ++queued;
+            }
+          if (queued) helpers->wake(queued);
         }
+        played = helpers->take(at, pool[here.place], local, main_, share);
+      }
+      struct Release {
+        Helpers* helpers;
+        Expansion* played;
+        ~Release() {
+          if (played) helpers->release(played);
+        }
+      } release{helpers, played};
+      const Expansion& e = played ? *played : local;
+      for (std::size_t i = 0; i < e.count; ++i)
+        if (e.outcomes[i].alive) seen.prefetch(e.outcomes[i].hash);
+      share.give(here.place);
+      std::optional<std::vector<Node>> found;
+      bool full = false;
+      for (std::size_t i = 0; i < e.count && !found && !full; ++i) {
+        const Expansion::Outcome& o = e.outcomes[i];
+        if (!o.alive) continue;
+        bool kept = false;
+        struct Keep {
+          StatePool::Share& share;
+          std::uint32_t place;
+          bool& kept;
+          ~Keep() {
+            if (!kept) share.give(place);
+          }
+        } keep{share, o.place, kept};
+        if (!keptIn(o, sg)) continue;
         // A goal reached with the energy nearly spent is no way on, unless
         // the energy was that low already.
-        const bool fit = next->s.g.energy >= 20 || next->s.g.energy >= start.g.energy;
+        const bool fit = o.energy >= 20 || o.energy >= start.g.energy;
         // Taking the chest ends the game: that is the goal only when it is the goal.
-        if (w && goal.kind != Goal::Win) continue;
-        if (w || (fit && reached(goal, s, next->s))) {
-          nodes.push_back(*next);
-          won = w;
-          wonTick = wt;
-          std::vector<Node> path;
-          for (std::int64_t p = static_cast<std::int64_t>(nodes.size() - 1); p > 0; p = nodes[static_cast<std::size_t>(p)].parent)
-            path.push_back(nodes[static_cast<std::size_t>(p)]);
-          std::reverse(path.begin(), path.end());
-          return path;
+        if (o.won && goal.kind != Goal::Win) continue;
+        if (o.won || (fit && o.reached)) {
+          nodes.push_back({static_cast<std::int32_t>(at), static_cast<std::uint32_t>(d), 0, o.action});
+          found = pathTo(static_cast<std::int64_t>(nodes.size() - 1));
+          break;
         }
-        auto [it, fresh] = seen.try_emplace(hash(next->s), next->s.g.energy);
-        if (!fresh) {
-          if (it->second >= next->s.g.energy) continue;
-          it->second = next->s.g.energy;
+        Single energy = o.energy;
+        if (!seen.insert(o.hash, energy)) {
+          // `energy` is the one kept for the state.
+          if (energy >= o.energy) continue;
+          seen.update(o.hash, o.energy);
         }
         if (nodes.size() >= limit) {
-          exhausted_ = false;
-          return std::nullopt;
+          full = true;
+          break;
         }
         // Energy spent on spikes counts as frames too, so that a way round them wins.
-        const double f = static_cast<double>(d) + 2 * estimate(next->s, targets) +
-                         6.0 * std::max<double>(0, start.g.energy - next->s.g.energy);
-        nodes.push_back(*next);
-        depth.push_back(d);
+        const double f = static_cast<double>(d) + 2 * o.estimate + 6.0 * std::max<double>(0, start.g.energy - o.energy);
+        kept = true;
+        nodes.push_back({static_cast<std::int32_t>(at), static_cast<std::uint32_t>(d), o.place, o.action});
         queue.push({f, d, static_cast<std::int64_t>(nodes.size() - 1)});
+      }
+      if (found) return found;
+      if (full) {
+        exhausted_ = false;
+        return std::nullopt;
       }
     }
     exhausted_ = true;
@@ -486,7 +1181,7 @@ class Solver {
   SolveResult run(bool withReport) {
     SolveResult result;
     std::vector<Node> path;  // every frame of the game so far
-    State now = capture();
+    State now = start_;
     std::uint64_t wonTick = 0;
     bool won = false;
     const auto started = std::chrono::steady_clock::now();
@@ -558,12 +1253,8 @@ class Solver {
       if (!found) {
         std::vector<Target> targets = targetsOf(now, any);
         // Keys, the spring and the gem first: they open the way and give the most.
-        const TileFlags& flags = flagsOf(now);
         auto rank = [&](const Target& t) {
-          const long cx = roundHalfEven(now.g.roomX), cy = roundHalfEven(now.g.roomY);
-          char ch = t.x == cx && t.y == cy ? mapOf(now).at(t.row, t.column)
-                                           : stores_[now.store]->row(t.x, t.y, t.row)[static_cast<std::size_t>(t.column - 1)];
-          (void)flags;
+          const char ch = cellOf(now, t.x, t.y, t.row, t.column);
           return std::string("468A").find(ch) != std::string::npos ? 0 : ch == 'F' || ch == '!' ? 1 : 2;
         };
         std::stable_sort(targets.begin(), targets.end(), [&](const Target& a, const Target& b) {
@@ -784,7 +1475,7 @@ class Solver {
     std::set<std::pair<int, int>> entered{{1, 1}};
     for (const Node& n : path) entered.insert({roundHalfEven(n.s.g.roomX), roundHalfEven(n.s.g.roomY)});
     // The last state of play before the chest was taken.
-    const State last = path.size() >= 2 && result.won ? path[path.size() - 2].s : path.empty() ? capture() : path.back().s;
+    const State last = path.size() >= 2 && result.won ? path[path.size() - 2].s : path.empty() ? start_ : path.back().s;
     result.allReachable = true;
     auto yes = [&](bool b) {
       if (!b) result.allReachable = false;
@@ -821,21 +1512,13 @@ class Solver {
     }
   }
 
+
  private:
   SolveOptions options_;
-  SolverHost host_;
-  Pc pc_;
-  Game game_;
-  std::vector<std::shared_ptr<const RoomStore>> stores_;
-  std::uint32_t loadedStore_ = 0;
-  std::map<std::uint64_t, std::uint32_t> storeIds_;
-  std::vector<RoomMap> maps_;
-  std::vector<std::uint64_t> mapShapes_, storeShapes_;
-  std::uint32_t loadedMap_ = 0;
-  std::unordered_map<std::uint64_t, std::uint32_t> mapIds_;
-  std::vector<TileFlags> flagSets_;
-  std::uint32_t loadedFlags_ = 0;
-  std::unordered_map<std::uint64_t, std::uint32_t> flagIds_;
+  Tables tables_;
+  Player main_;  // the game of the search itself
+  State start_;
+  std::unique_ptr<Helpers> helpers_;
   std::size_t lastNodes_ = 0, totalNodes_ = 0;
   bool exhausted_ = false;  // the last search that failed had seen every state it could reach
   std::optional<std::pair<long, long>> keepTo_;  // the room a search is kept to

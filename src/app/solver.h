@@ -16,6 +16,9 @@ struct SolveOptions {
   std::size_t nodeLimit = 3000000;  // states kept by one search at most
   bool route = false;  // follow the built-in world's planned way through its rooms
   bool tour = false;   // ... with side trips into every room of play
+  // Threads that play the frames of a search; 0: one for each core (a search
+  // uses 4 at most). The answer is the same for every number.
+  unsigned threads = 0;
 };
 
 struct SolveResult {
@@ -31,8 +34,9 @@ struct SolveResult {
 
 // Searches for a key script that wins the game, frame by frame over the real
 // game core: a planner that goes for the nearest progress (an item, a key, a
-// room), and inside it a breadth-first search over the keys of each frame with
-// the game state hashed. Deterministic for a seed.
+// room), and inside it a best-first search over the keys of each frame with
+// the game state hashed. Deterministic for a seed: the same script for every
+// number of threads.
 SolveResult solveWorld(const WorldData& world, const SolveOptions& options, bool report);
 
 }  // namespace tamrik
