@@ -16,6 +16,7 @@
 #include <queue>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 #include <tuple>
 #include <type_traits>
@@ -249,6 +250,9 @@ struct Goal {
 struct Target {
   int x, y, row, column;
 };
+struct Point {
+  double x, y;
+};
 
 // A game the search plays its frames on. Each thread has one; a frame from a
 // state depends on nothing but the state and the keys.
@@ -378,8 +382,8 @@ class Player {
 // Best first: frames so far plus twice the estimate; ties go to the deeper state.
 struct Open {
   double f;
-  std::uint64_t depth;
-  std::int64_t node;
+  std::uint32_t depth;
+  std::uint32_t node;
   bool operator<(const Open& o) const { return f != o.f ? f > o.f : depth < o.depth; }
 };
 
@@ -552,7 +556,7 @@ struct Expansion {
 struct SearchGoal {
   Goal goal;
   State start;
-  std::vector<Target> targets;
+  std::vector<Point> targets;
   std::optional<std::pair<long, long>> keepTo;  // the room the search is kept to
 };
 
@@ -823,7 +827,8 @@ class Solver {
       for (int x = 1; x <= kWorldWidth; ++x)
         for (int r = 1; r <= kRoomRows; ++r) {
           const std::string& row = world.row(x, y, r);
-          if (row.find('1') != std::string::npos || row.find('2') != std::string::npos) blinking_.insert({x, y});
+          if (row.find('1') != std::string::npos || row.find('2') != std::string::npos)
+            blinking_[static_cast<std::size_t>((y - 1) * kWorldWidth + (x - 1))] = true;
         }
     roomGraph(world);
     // The search takes its states one by one: past a few threads, more find
@@ -862,7 +867,7 @@ class Solver {
     } key{{g.roomX, g.roomY, g.playerX, g.playerY, g.jumping, g.falling, g.riseStep, g.windupStep, g.onConveyor,
            g.score >= 23000 ? 1.0f : 0.0f, g.lives, g.jumpHeight, std::min<Single>(s.v.safeStep, 11),
            safe ? s.v.safeDir : 0, safe ? s.v.wasGrounded : 0, belt ? static_cast<Single>(s.v.moveCommand) : 0,
-           blinking_.count({roundHalfEven(g.roomX), roundHalfEven(g.roomY)}) ? s.v.objectTick : -1.0f, 0},
+           blinks(roundHalfEven(g.roomX), roundHalfEven(g.roomY)) ? s.v.objectTick : -1.0f, 0},
           mapOf(s).shape, tables_.flags[s.flags].digest, tables_.stores[s.store].shape};
     static_assert(sizeof(Key) == 18 * sizeof(Single) + 3 * sizeof(std::uint64_t), "no padding in a hashed key");
     return digest(&key, sizeof key);
@@ -901,14 +906,22 @@ class Solver {
 
   // Frames at least needed, roughly, to reach the nearest target: the figure
   // moves 2 pixels a frame sideways and 5 up or down, across rooms as within one.
-  static double estimate(const State& s, const std::vector<Target>& targets) {
+  static double estimate(const State& s, const std::vector<Target>& targets) { return estimate(s, pointsOf(targets)); }
+  static double estimate(const State& s, const std::vector<Point>& points) {
     const double x = (s.g.roomX - 1) * 300.0 + s.g.playerX, y = (s.g.roomY - 1) * 180.0 + s.g.playerY;
     double best = 1e18;
-    for (const Target& t : targets) {
-      const double tx = (t.x - 1) * 300.0 + (t.column - 1) * 10.0 - 4, ty = (t.y - 1) * 180.0 + (t.row - 1) * 10.0;
-      best = std::min(best, std::max(std::abs(tx - x) / 2.0, std::abs(ty - y) / 5.0));
-    }
-    return targets.empty() ? 0 : best;
+    for (const Point& p : points) best = std::min(best, std::max(std::abs(p.x - x) / 2.0, std::abs(p.y - y) / 5.0));
+    return points.empty() ? 0 : best;
+  }
+  // Where targets lie, in pixels across the whole grid of rooms.
+  static std::vector<Point> pointsOf(const std::vector<Target>& targets) {
+    std::vector<Point> out;
+    for (const Target& t : targets)
+      out.push_back({(t.x - 1) * 300.0 + (t.column - 1) * 10.0 - 4, (t.y - 1) * 180.0 + (t.row - 1) * 10.0});
+    return out;
+  }
+  bool blinks(long x, long y) const {
+    return x >= 1 && x <= kWorldWidth && y >= 1 && y <= kWorldHeight && blinking_[static_cast<std::size_t>((y - 1) * kWorldWidth + (x - 1))];
   }
 
   static bool isPlay(int x, int y) {
@@ -996,7 +1009,7 @@ class Solver {
       Single energy = start.g.energy;
       seen.insert(hash(start), energy);
     }
-    const SearchGoal sg{goal, start, targetsOf(start, goal), keepTo_};
+    const SearchGoal sg{goal, start, pointsOf(targetsOf(start, goal)), keepTo_};
     OpenQueue queue;
     queue.push({2 * estimate(start, sg.targets), 0, 0});
     won = false;
@@ -1115,7 +1128,7 @@ class Solver {
         const double f = static_cast<double>(d) + 2 * o.estimate + 6.0 * std::max<double>(0, start.g.energy - o.energy);
         kept = true;
         nodes.push_back({static_cast<std::int32_t>(at), static_cast<std::uint32_t>(d), o.place, o.action});
-        queue.push({f, d, static_cast<std::int64_t>(nodes.size() - 1)});
+        queue.push({f, static_cast<std::uint32_t>(d), static_cast<std::uint32_t>(nodes.size() - 1)});
       }
       if (found) return found;
       if (full) {
@@ -1523,7 +1536,7 @@ class Solver {
   bool exhausted_ = false;  // the last search that failed had seen every state it could reach
   std::optional<std::pair<long, long>> keepTo_;  // the room a search is kept to
   std::vector<std::vector<int>> distance_;
-  std::set<std::pair<long, long>> blinking_;
+  std::array<bool, kRoomCount> blinking_{};  // rooms with tiles that blink
   std::vector<std::pair<int, int>> playRooms_;
   std::vector<Special> specials_;
 };
