@@ -2,6 +2,7 @@
 #include "platform/output_file.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,6 +92,31 @@ bool OutputFile::write(std::string_view bytes, std::string& error) {
   return true;
 }
 
+bool OutputFile::exchangeWithOld() {
+#if defined(__linux__) && defined(RENAME_EXCHANGE)
+  // A rename over an existing file makes ext4 give the new file its blocks
+  // at once and start writing it out (its guard for programs that skip
+  // fsync), which costs a regression run more than writing its whole trace.
+  // Swapping the two names and then removing the old file leaves the same
+  // result without that flush, and the path names a whole file throughout.
+  struct stat st {};
+  if (::lstat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, path_.c_str(), RENAME_EXCHANGE) != 0) return false;
+  if (::unlink(temp_.c_str()) == 0) return true;
+  // What now stands at the new file's name is not the old file (it was
+  // replaced in between by something that cannot be removed): put it back and
+  // replace the path as usual.
+  if (::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, path_.c_str(), RENAME_EXCHANGE) != 0) {
+    // Nothing is lost: the new file stands at the path, and the other thing
+    // is left where it is now.
+    return true;
+  }
+  return false;
+#else
+  return false;
+#endif
+}
+
 bool OutputFile::commit(std::string& error, bool sync) {
   if (fd_ < 0) {
     error = "cannot write " + path_ + ": not open";
@@ -109,6 +135,10 @@ bool OutputFile::commit(std::string& error, bool sync) {
     return false;
   }
   if (direct_) return true;
+  if (!sync && exchangeWithOld()) {
+    temp_.clear();
+    return true;
+  }
   if (::rename(temp_.c_str(), path_.c_str()) != 0) {
     error = reason("cannot replace", path_);
     abandon();

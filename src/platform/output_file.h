@@ -12,10 +12,11 @@ namespace tamrik {
 // An output file that is written whole or not at all. For a path that names a
 // regular file or nothing yet, the bytes go into a new file of an unguessable
 // name beside it (created exclusively, never through a link), which replaces
-// the path by a rename only once everything is written; a failed or abandoned
-// write removes that new file and leaves what was there. A path that names a
-// device, a pipe or another non-regular file is written into directly and
-// never removed. The program unlinks nothing but its own new files.
+// the path (by a rename, or a swap of the two names) only once everything is
+// written; a failed or abandoned write removes that new file and leaves what
+// was there. A path that names a device, a pipe or another non-regular file is
+// written into directly and never removed. The program unlinks nothing but its
+// own new files and the old file they replace.
 class OutputFile {
  public:
   OutputFile() = default;
@@ -35,6 +36,9 @@ class OutputFile {
   void abandon();
 
  private:
+  // Puts the new file in place of an existing regular file by swapping the
+  // two names; false where that cannot be done, for a plain rename.
+  bool exchangeWithOld();
   int fd_ = -1;
   bool direct_ = false;  // writing into a device or pipe
   std::string path_, temp_;

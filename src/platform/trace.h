@@ -170,14 +170,8 @@ class TraceLine {
 
 // The trace file of a run: lines gather in one buffer that goes to the file
 // in large writes, so that a trace of thousands of lines costs few system
-// calls. Nothing of the locale or of the stream library is involved.
-//
-// An existing trace file is written over in place and cut to the new length
-// at the end, rather than emptied first: emptying gives the old blocks back
-// to the file system, which costs more than writing the whole trace (a
-// regression run writes the same file again and again). Until the end the
-// old text is made zeros, so that a run killed half-way leaves its own lines
-// and nothing of an older run.
+// calls. Nothing of the locale or of the stream library is involved. The file
+// is an output file: put in place whole at the end, or not at all.
 class TraceFile {
  public:
   // Writes the buffer at this size.
