@@ -221,5 +221,44 @@ TEST(EnvironmentFaults, NoDisplayEndsWithStatusTwo) {
   EXPECT_EQ(message.find("AddressSanitizer"), std::string::npos) << message;
 }
 
+// libSDL2 is loaded only for a window. Where it cannot be loaded the window
+// ends with status 2 and the loader's reason, and every run without a window
+// goes on as if nothing were amiss.
+TEST(EnvironmentFaults, AMissingSdlStopsOnlyTheWindow) {
+  const fs::path dir = fs::temp_directory_path() / ("tamrik-nosdl-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "lib");
+  // A file of the library's name that is no library: the loader finds it
+  // first and refuses it.
+  std::ofstream(dir / "lib" / "libSDL2-2.0.so.0") << "not a library";
+  std::ofstream(dir / "keys.txt") << "100 tap 4\n";
+  struct Case {
+    std::string args;
+    int status;
+    std::string says;
+  };
+  const std::vector<Case> cases = {
+      {"--headless --script '" + (dir / "keys.txt").string() + "'", 0, ""},
+      {"--check-world", 0, ""},
+      {"--atlas '" + (dir / "atlas.png").string() + "'", 0, ""},
+      {"--save-dir '" + (dir / "saves").string() + "'", 2, "tamrik: cannot open the window: cannot load libSDL2-2.0.so.0: "},
+  };
+  for (const Case& c : cases) {
+    const std::string cmd = "LD_LIBRARY_PATH='" + (dir / "lib").string() + "' '" + TAMRIK_EXE + "' " + c.args +
+                            " </dev/null >/dev/null 2>'" + (dir / "err").string() + "'";
+    const int raw = std::system(cmd.c_str());
+    const std::string message = slurp(dir / "err");
+    ASSERT_TRUE(WIFEXITED(raw)) << c.args << ": the program died: " << message;
+    EXPECT_EQ(WEXITSTATUS(raw), c.status) << c.args << ": " << message;
+    if (c.says.empty()) {
+      EXPECT_EQ(message, "") << c.args;
+    } else {
+      EXPECT_EQ(message.rfind(c.says, 0), 0u) << c.args << ": " << message;
+      EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    }
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace tamrik

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/sdl/sdl_host.h"
+#include "platform/sdl/sdl_library.h"
 
 #include <SDL.h>
 
@@ -86,14 +87,14 @@ bool waylandReachable() {
 bool chooseVideoDrivers() {
   if (isSet("SDL_VIDEODRIVER")) return false;
   std::string list;
-  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
-    std::string name = SDL_GetVideoDriver(i);
+  for (int i = 0; i < sdl::api().GetNumVideoDrivers(); ++i) {
+    std::string name = sdl::api().GetVideoDriver(i);
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
     if (name == "wayland" && !waylandReachable()) continue;
     list += (list.empty() ? "" : ",") + name;
   }
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, list.empty() ? "x11" : list.c_str());
+  sdl::api().SetHint(SDL_HINT_VIDEODRIVER, list.empty() ? "x11" : list.c_str());
   return true;
 }
 
@@ -177,11 +178,11 @@ struct SdlHost::Impl {
 
   ~Impl() {
     if (recorder) recorder->flush();
-    for (auto& [id, pad] : controllers) SDL_GameControllerClose(pad);
-    if (conversion) SDL_FreeSurface(conversion);
+    for (auto& [id, pad] : controllers) sdl::api().GameControllerClose(pad);
+    if (conversion) sdl::api().FreeSurface(conversion);
     x11.reset();
-    if (window) SDL_DestroyWindow(window);
-    if (sdlStarted) SDL_Quit();
+    if (window) sdl::api().DestroyWindow(window);
+    if (sdlStarted) sdl::api().Quit();
   }
 
   // --- time ---
@@ -206,8 +207,8 @@ struct SdlHost::Impl {
     return seconds * frequency + (rest * frequency + kTimerNumerator - 1) / kTimerNumerator;
   }
 
-  Uint64 elapsed() const { return SDL_GetPerformanceCounter() - start - pausedCounts; }
-  Uint64 realElapsed() const { return SDL_GetPerformanceCounter() - start; }
+  Uint64 elapsed() const { return sdl::api().GetPerformanceCounter() - start - pausedCounts; }
+  Uint64 realElapsed() const { return sdl::api().GetPerformanceCounter() - start; }
   std::uint64_t wallTick() const { return ticksIn(elapsed()); }
 
   // Whole milliseconds, rounded up, from now until tick `tick` begins; 0 when it has.
@@ -227,7 +228,7 @@ struct SdlHost::Impl {
       case SDL_KEYDOWN: {
         const SDL_Keysym& k = e.key.keysym;
         const bool modifier = (k.mod & (KMOD_SHIFT | KMOD_CTRL | KMOD_ALT | KMOD_MODE | KMOD_GUI)) != 0;
-        const bool digitWanted = sdl::numberRowTypesDigit(k.scancode, SDL_GetKeyFromScancode(k.scancode), modifier);
+        const bool digitWanted = sdl::numberRowTypesDigit(k.scancode, sdl::api().GetKeyFromScancode(k.scancode), modifier);
         const sdl::PortKey action = pending.keyDown(static_cast<int>(k.scancode), (k.mod & KMOD_NUM) != 0,
                                                     (k.mod & KMOD_ALT) != 0, e.key.repeat != 0, digitWanted);
         if (action == sdl::PortKey::ToggleFullScreen) toggleFullScreen();
@@ -266,9 +267,9 @@ struct SdlHost::Impl {
 
   // A size the window takes out of full screen is the player's window size.
   void noteWindowSize() {
-    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0) return;
+    if ((sdl::api().GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0) return;
     int w = 0, h = 0;
-    SDL_GetWindowSize(window, &w, &h);
+    sdl::api().GetWindowSize(window, &w, &h);
     if (w <= 0 || h <= 0 || (w == windowedWidth && h == windowedHeight)) return;
     windowedWidth = w;
     windowedHeight = h;
@@ -278,12 +279,12 @@ struct SdlHost::Impl {
   // --- game controllers ---
 
   void openController(int deviceIndex) {
-    if (!SDL_IsGameController(deviceIndex)) return;
-    SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
+    if (!sdl::api().IsGameController(deviceIndex)) return;
+    SDL_GameController* pad = sdl::api().GameControllerOpen(deviceIndex);
     if (!pad) return;
-    const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+    const SDL_JoystickID id = sdl::api().JoystickInstanceID(sdl::api().GameControllerGetJoystick(pad));
     if (controllers.count(id)) {
-      SDL_GameControllerClose(pad);  // already open: SDL reports present controllers again
+      sdl::api().GameControllerClose(pad);  // already open: SDL reports present controllers again
       return;
     }
     controllers[id] = pad;
@@ -293,7 +294,7 @@ struct SdlHost::Impl {
     pending.padRemoved(id);
     const auto it = controllers.find(id);
     if (it == controllers.end()) return;
-    SDL_GameControllerClose(it->second);
+    sdl::api().GameControllerClose(it->second);
     controllers.erase(it);
   }
 
@@ -345,8 +346,8 @@ struct SdlHost::Impl {
   // Takes every event SDL has, without waiting.
   void pump() {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) handle(e);
-    if (fullScreenDueAt != 0 && SDL_GetTicks64() >= fullScreenDueAt) {
+    while (sdl::api().PollEvent(&e)) handle(e);
+    if (fullScreenDueAt != 0 && sdl::api().GetTicks64() >= fullScreenDueAt) {
       fullScreenDueAt = 0;
       coverScreen();
     }
@@ -355,7 +356,7 @@ struct SdlHost::Impl {
   // Waits up to `ms` milliseconds for an event, then takes all there are.
   void waitForEvent(std::uint32_t ms) {
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, static_cast<int>(ms))) {
+    if (sdl::api().WaitEventTimeout(&e, static_cast<int>(ms))) {
       handle(e);
       pump();
     }
@@ -363,7 +364,7 @@ struct SdlHost::Impl {
 
   // --- the window's size ---
 
-  bool fullScreen() const { return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0; }
+  bool fullScreen() const { return (sdl::api().GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0; }
 
   // Asks the X server for the window's real size: the picture fits that.
   void measure() {
@@ -383,11 +384,11 @@ struct SdlHost::Impl {
   void setFullScreen(bool full) {
     if (full) {
       if (x11) windowedArea = x11->area();
-      SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+      sdl::api().SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
       askedForFullScreen();
     } else {
       fullScreenDueAt = 0;
-      SDL_SetWindowFullscreen(window, 0);
+      sdl::api().SetWindowFullscreen(window, 0);
       // What the program placed it puts back; a window manager puts back its own.
       if (placedFullScreen && x11 && windowedArea) x11->place(*windowedArea);
       placedFullScreen = false;
@@ -401,7 +402,7 @@ struct SdlHost::Impl {
   void askedForFullScreen() {
     if (!x11) return;
     if (x11->fullScreenIsManaged())
-      fullScreenDueAt = SDL_GetTicks64() + kFullScreenAnswerMs;
+      fullScreenDueAt = sdl::api().GetTicks64() + kFullScreenAnswerMs;
     else
       coverScreen();
   }
@@ -410,8 +411,8 @@ struct SdlHost::Impl {
   void coverScreen() {
     if (!x11 || !fullScreen()) return;
     SDL_Rect bounds;
-    const int display = SDL_GetWindowDisplayIndex(window);
-    if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return;
+    const int display = sdl::api().GetWindowDisplayIndex(window);
+    if (display < 0 || sdl::api().GetDisplayBounds(display, &bounds) != 0) return;
     const sdl::ScreenArea screen{bounds.x, bounds.y, bounds.w, bounds.h};
     if (x11->area() != screen) {
       x11->place(screen);
@@ -445,7 +446,7 @@ struct SdlHost::Impl {
   // since it was last drawn are drawn again: the window keeps the rest.
   SDL_Surface* draw(bool whole, std::vector<SDL_Rect>& changed) {
     changed.clear();
-    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    SDL_Surface* surface = sdl::api().GetWindowSurface(window);
     if (!surface || surface->w <= 0 || surface->h <= 0) return nullptr;
     const auto [shownWidth, shownHeight] = shownSize(surface);
     if (surface != drawnSurface || surface->w != drawnWidth || surface->h != drawnHeight ||
@@ -453,7 +454,7 @@ struct SdlHost::Impl {
       whole = true;
     drawnSurface = nullptr;  // until this drawing is done
     const ScreenRect r = fourToThreeRect(shownWidth, shownHeight);
-    const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+    const Uint32 black = sdl::api().MapRGB(surface->format, 0, 0, 0);
     if (whole) {
       // The black bars around the 4:3 rectangle.
       const SDL_Rect bars[4] = {{0, 0, surface->w, r.y},
@@ -461,14 +462,14 @@ struct SdlHost::Impl {
                                 {0, r.y, r.x, r.h},
                                 {r.x + r.w, r.y, surface->w - r.x - r.w, r.h}};
       for (const SDL_Rect& bar : bars)
-        if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, black);
+        if (bar.w > 0 && bar.h > 0) sdl::api().FillRect(surface, &bar, black);
       changed.push_back({0, 0, surface->w, surface->h});
       scaler.forget();
     }
     if (r.w <= 0 || r.h <= 0) return surface;
     const SDL_Rect all{r.x, r.y, r.w, r.h};
     if (!pictureLoaded) {
-      SDL_FillRect(surface, &all, black);
+      sdl::api().FillRect(surface, &all, black);
       scaler.forget();
       if (!whole) changed.push_back(all);
       return surface;
@@ -477,16 +478,16 @@ struct SdlHost::Impl {
     std::vector<SharpScaler::RowSpan> spans;
     const bool direct = plainRgb(surface);
     if (direct) {
-      if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return nullptr;
+      if (SDL_MUSTLOCK(surface) && sdl::api().LockSurface(surface) != 0) return nullptr;
       auto* origin = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(r.y) * surface->pitch +
                      static_cast<std::ptrdiff_t>(r.x) * 4;
       spans = scaler.scaleChanges(picture.data(), reinterpret_cast<std::uint32_t*>(origin),
                                   static_cast<std::size_t>(surface->pitch) / 4);
-      if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+      if (SDL_MUSTLOCK(surface)) sdl::api().UnlockSurface(surface);
     } else {
       if (!conversion || conversion->w != r.w || conversion->h != r.h) {
-        if (conversion) SDL_FreeSurface(conversion);
-        conversion = SDL_CreateRGBSurfaceWithFormat(0, r.w, r.h, 32, SDL_PIXELFORMAT_RGB888);
+        if (conversion) sdl::api().FreeSurface(conversion);
+        conversion = sdl::api().CreateRGBSurfaceWithFormat(0, r.w, r.h, 32, SDL_PIXELFORMAT_RGB888);
         scaler.forget();
         if (!conversion) return nullptr;
       }
@@ -497,7 +498,7 @@ struct SdlHost::Impl {
       SDL_Rect band{r.x, r.y + span.first, r.w, span.last - span.first};
       if (!direct) {
         SDL_Rect from{0, span.first, r.w, band.h};
-        SDL_BlitSurface(conversion, &from, surface, &band);
+        sdl::api().UpperBlit(conversion, &from, surface, &band);
       }
       if (!whole) changed.push_back(band);
     }
@@ -513,7 +514,7 @@ struct SdlHost::Impl {
     load(screen);
     std::vector<SDL_Rect>& changed = changedRects;
     if (draw(whole, changed) && !changed.empty())
-      SDL_UpdateWindowSurfaceRects(window, changed.data(), static_cast<int>(changed.size()));
+      sdl::api().UpdateWindowSurfaceRects(window, changed.data(), static_cast<int>(changed.size()));
     windowNeedsPresent = false;
   }
 
@@ -535,6 +536,7 @@ SdlHost::SdlHost(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 SdlHost::~SdlHost() = default;
 
 std::unique_ptr<SdlHost> SdlHost::open(const WindowOptions& options, std::string& error) {
+  if (!sdl::load(error)) return nullptr;
   auto impl = std::make_unique<Impl>();
   impl->options = options;
 
@@ -544,13 +546,13 @@ std::unique_ptr<SdlHost> SdlHost::open(const WindowOptions& options, std::string
   // Where SDL shows the window's pixels through a renderer of its own
   // (Wayland), it must not wait for the display: 18.2 frames a second do not
   // divide 60 Hz.
-  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  sdl::api().SetHint(SDL_HINT_RENDER_VSYNC, "0");
   // Controllers are read while the window has no focus too: the game pauses on nothing.
-  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  sdl::api().SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   const bool driversChosen = chooseVideoDrivers();
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    error = driversChosen ? whyNoDisplay() + " (" + SDL_GetError() + ")"
-                          : std::string("SDL cannot start its video: ") + SDL_GetError();
+  if (sdl::api().Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error = driversChosen ? whyNoDisplay() + " (" + sdl::api().GetError() + ")"
+                          : std::string("SDL cannot start its video: ") + sdl::api().GetError();
     return nullptr;
   }
   impl->sdlStarted = true;
@@ -559,10 +561,10 @@ std::unique_ptr<SdlHost> SdlHost::open(const WindowOptions& options, std::string
   // where OpenGL itself is software (Xvfb), a lot of CPU per picture. Other
   // video drivers (Wayland, the console) have no pixels of their own and
   // keep SDL's texture.
-  if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::string(driver) == "x11")
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (const char* driver = sdl::api().GetCurrentVideoDriver(); driver && std::string(driver) == "x11")
+    sdl::api().SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Without controllers the game plays on: the keyboard is enough.
-  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+  sdl::api().InitSubSystem(SDL_INIT_GAMECONTROLLER);
 
   const int scale = std::clamp(options.scale, 1, 64);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -570,13 +572,13 @@ std::unique_ptr<SdlHost> SdlHost::open(const WindowOptions& options, std::string
   const bool sized = options.width > 0 && options.height > 0;
   impl->windowedWidth = sized ? options.width : kPictureWidth * scale;
   impl->windowedHeight = sized ? options.height : 240 * scale;
-  impl->window = SDL_CreateWindow("Tamrik", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, impl->windowedWidth,
+  impl->window = sdl::api().CreateWindow("Tamrik", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, impl->windowedWidth,
                                   impl->windowedHeight, flags);
   if (!impl->window) {
-    error = std::string("SDL cannot create the window: ") + SDL_GetError();
+    error = std::string("SDL cannot create the window: ") + sdl::api().GetError();
     return nullptr;
   }
-  SDL_SetWindowMinimumSize(impl->window, kPictureWidth / 2, 120);
+  sdl::api().SetWindowMinimumSize(impl->window, kPictureWidth / 2, 120);
   impl->x11 = sdl::X11Window::of(impl->window);
   if (options.fullscreen && impl->x11) {
     // Where no window manager makes the window full screen, it is still as
@@ -586,16 +588,16 @@ std::unique_ptr<SdlHost> SdlHost::open(const WindowOptions& options, std::string
   }
   impl->measure();
 
-  if (!SDL_GetWindowSurface(impl->window)) {
-    error = std::string("SDL cannot draw into the window: ") + SDL_GetError();
+  if (!sdl::api().GetWindowSurface(impl->window)) {
+    error = std::string("SDL cannot draw into the window: ") + sdl::api().GetError();
     return nullptr;
   }
 
   // The game has no use for the mouse; its motion would only wake a waiting screen.
-  SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
-  SDL_StartTextInput();
-  impl->frequency = std::max<Uint64>(1, SDL_GetPerformanceFrequency());
-  impl->start = SDL_GetPerformanceCounter();
+  sdl::api().EventState(SDL_MOUSEMOTION, SDL_IGNORE);
+  sdl::api().StartTextInput();
+  impl->frequency = std::max<Uint64>(1, sdl::api().GetPerformanceFrequency());
+  impl->start = sdl::api().GetPerformanceCounter();
   impl->lastBusyShow = impl->start;
 
   // No black picture first: the game draws its first picture at once, and it
@@ -625,7 +627,7 @@ void SdlHost::waitTicks(Pc& pc, std::uint64_t ticks) {
     if (ms > 2) {
       m.waitForEvent(ms - 2);
     } else {
-      SDL_Delay(1);
+      sdl::api().Delay(1);
       m.pump();
     }
     m.takeScreenshots(pc.screen);
@@ -693,11 +695,11 @@ void SdlHost::busy(Pc& pc) {
   m.showIfNeeded(pc.screen);
   m.takeScreenshots(pc.screen);
   const Uint64 period = m.frequency / kBusyShowsPerSecond;
-  Uint64 now = SDL_GetPerformanceCounter();
+  Uint64 now = sdl::api().GetPerformanceCounter();
   if (now < m.lastBusyShow + period) {
     const Uint64 before = now;
-    SDL_Delay(static_cast<Uint32>((m.lastBusyShow + period - now) * 1000 / m.frequency));
-    now = SDL_GetPerformanceCounter();
+    sdl::api().Delay(static_cast<Uint32>((m.lastBusyShow + period - now) * 1000 / m.frequency));
+    now = sdl::api().GetPerformanceCounter();
     m.pausedCounts += now - before;
   }
   m.lastBusyShow = now;
@@ -707,7 +709,7 @@ int SdlHost::controllersOpen() const { return static_cast<int>(impl_->controller
 
 WindowChoice SdlHost::windowChoice() const {
   const Impl& m = *impl_;
-  return {(SDL_GetWindowFlags(m.window) & SDL_WINDOW_FULLSCREEN) != 0, m.windowedWidth, m.windowedHeight, m.resized};
+  return {(sdl::api().GetWindowFlags(m.window) & SDL_WINDOW_FULLSCREEN) != 0, m.windowedWidth, m.windowedHeight, m.resized};
 }
 
 void SdlHost::present(const Pc& pc) { impl_->show(pc.screen, true); }
@@ -721,11 +723,11 @@ bool SdlHost::readBack(int& width, int& height, std::vector<std::uint32_t>& pixe
   if (!surface) return false;
   std::tie(width, height) = m.shownSize(surface);
   pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-  const bool ok = SDL_ConvertPixels(width, height, surface->format->format, surface->pixels, surface->pitch,
+  if (SDL_MUSTLOCK(surface) && sdl::api().LockSurface(surface) != 0) return false;
+  const bool ok = sdl::api().ConvertPixels(width, height, surface->format->format, surface->pixels, surface->pitch,
                                     SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4) == 0;
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  SDL_UpdateWindowSurface(m.window);
+  if (SDL_MUSTLOCK(surface)) sdl::api().UnlockSurface(surface);
+  sdl::api().UpdateWindowSurface(m.window);
   for (std::uint32_t& p : pixels) p &= 0xFFFFFFu;
   return ok;
 }

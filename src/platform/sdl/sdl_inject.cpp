@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/sdl/sdl_inject.h"
+#include "platform/sdl/sdl_library.h"
 
 #include <SDL.h>
 
@@ -10,19 +11,19 @@ bool pushKey(int sdlScancode, bool down) {
   e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
   e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
   e.key.keysym.scancode = static_cast<SDL_Scancode>(sdlScancode);
-  e.key.keysym.sym = SDL_GetKeyFromScancode(e.key.keysym.scancode);
-  e.key.windowID = SDL_GetWindowID(SDL_GetKeyboardFocus());
-  return SDL_PushEvent(&e) == 1;
+  e.key.keysym.sym = sdl::api().GetKeyFromScancode(e.key.keysym.scancode);
+  e.key.windowID = sdl::api().GetWindowID(sdl::api().GetKeyboardFocus());
+  return sdl::api().PushEvent(&e) == 1;
 }
 
 bool pushWindowClosed() {
   SDL_Event e{};
   e.type = SDL_QUIT;
-  return SDL_PushEvent(&e) == 1;
+  return sdl::api().PushEvent(&e) == 1;
 }
 
 int padButtonNamed(const std::string& name) {
-  return static_cast<int>(SDL_GameControllerGetButtonFromString(name.c_str()));
+  return static_cast<int>(sdl::api().GameControllerGetButtonFromString(name.c_str()));
 }
 
 VirtualPad::VirtualPad() {
@@ -32,34 +33,34 @@ VirtualPad::VirtualPad() {
   desc.naxes = SDL_CONTROLLER_AXIS_MAX;
   desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
   desc.name = "Tamrik test pad";
-  deviceIndex_ = SDL_JoystickAttachVirtualEx(&desc);
+  deviceIndex_ = sdl::api().JoystickAttachVirtualEx(&desc);
   if (deviceIndex_ < 0) {
-    error_ = std::string("no virtual joystick: ") + SDL_GetError();
+    error_ = std::string("no virtual joystick: ") + sdl::api().GetError();
     return;
   }
-  joystick_ = SDL_JoystickOpen(deviceIndex_);
-  if (!joystick_) error_ = std::string("cannot open the virtual joystick: ") + SDL_GetError();
+  joystick_ = sdl::api().JoystickOpen(deviceIndex_);
+  if (!joystick_) error_ = std::string("cannot open the virtual joystick: ") + sdl::api().GetError();
 }
 
 VirtualPad::~VirtualPad() { detach(); }
 
 void VirtualPad::button(int sdlButton, bool down) {
   if (joystick_)
-    SDL_JoystickSetVirtualButton(static_cast<SDL_Joystick*>(joystick_), sdlButton, down ? SDL_PRESSED : SDL_RELEASED);
+    sdl::api().JoystickSetVirtualButton(static_cast<SDL_Joystick*>(joystick_), sdlButton, down ? SDL_PRESSED : SDL_RELEASED);
 }
 
 void VirtualPad::leftStick(int x, int y) {
   if (!joystick_) return;
   auto* j = static_cast<SDL_Joystick*>(joystick_);
-  SDL_JoystickSetVirtualAxis(j, SDL_CONTROLLER_AXIS_LEFTX, static_cast<Sint16>(x));
-  SDL_JoystickSetVirtualAxis(j, SDL_CONTROLLER_AXIS_LEFTY, static_cast<Sint16>(y));
+  sdl::api().JoystickSetVirtualAxis(j, SDL_CONTROLLER_AXIS_LEFTX, static_cast<Sint16>(x));
+  sdl::api().JoystickSetVirtualAxis(j, SDL_CONTROLLER_AXIS_LEFTY, static_cast<Sint16>(y));
 }
 
 void VirtualPad::detach() {
   if (!joystick_) return;
-  SDL_JoystickClose(static_cast<SDL_Joystick*>(joystick_));
+  sdl::api().JoystickClose(static_cast<SDL_Joystick*>(joystick_));
   joystick_ = nullptr;
-  SDL_JoystickDetachVirtual(deviceIndex_);
+  sdl::api().JoystickDetachVirtual(deviceIndex_);
 }
 
 }  // namespace tamrik::sdl

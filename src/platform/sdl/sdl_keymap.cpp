@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/sdl/sdl_keymap.h"
+#include "platform/sdl/sdl_library.h"
 
 #include <SDL.h>
 
@@ -147,7 +148,7 @@ PcKey pcKeyOf(int sdlScancode) {
 
 int sdlScancodeNamed(std::string_view name) {
   const std::string n(name);
-  return static_cast<int>(SDL_GetScancodeFromName(n.c_str()));
+  return static_cast<int>(sdl::api().GetScancodeFromName(n.c_str()));
 }
 
 std::string typedOnKeyDown(int sdlScancode, bool numLock) {
@@ -214,7 +215,7 @@ void PendingInput::setBindings(const KeyBindings& bindings) {
   }
   buttonScans_.assign(SDL_CONTROLLER_BUTTON_MAX, {});
   for (std::string_view name : padButtonNames()) {
-    const SDL_GameControllerButton b = SDL_GameControllerGetButtonFromString(std::string(name).c_str());
+    const SDL_GameControllerButton b = sdl::api().GameControllerGetButtonFromString(std::string(name).c_str());
     if (b == SDL_CONTROLLER_BUTTON_INVALID || b >= SDL_CONTROLLER_BUTTON_MAX) continue;
     buttonScans_[static_cast<std::size_t>(b)] = bindings.scansOfButton(name, padButtonScan(b));
   }

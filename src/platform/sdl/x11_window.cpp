@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/sdl/x11_window.h"
+#include "platform/sdl/sdl_library.h"
 
 #include <SDL_syswm.h>
 
@@ -20,18 +21,18 @@ struct X11Window::Lib {
   decltype(&XSetErrorHandler) setErrorHandler = nullptr;
 
   ~Lib() {
-    if (object) SDL_UnloadObject(object);
+    if (object) sdl::api().UnloadObject(object);
   }
 
   template <class F>
   bool take(F& f, const char* name) {
-    f = reinterpret_cast<F>(SDL_LoadFunction(object, name));
+    f = reinterpret_cast<F>(sdl::api().LoadFunction(object, name));
     return f != nullptr;
   }
 
   bool load() {
     for (const char* name : {"libX11.so.6", "libX11.so"})
-      if ((object = SDL_LoadObject(name))) break;
+      if ((object = sdl::api().LoadObject(name))) break;
     if (!object) return false;
     return take(getWindowAttributes, "XGetWindowAttributes") && take(translateCoordinates, "XTranslateCoordinates") &&
            take(internAtom, "XInternAtom") && take(getWindowProperty, "XGetWindowProperty") && take(free, "XFree") &&
@@ -99,7 +100,7 @@ std::vector<unsigned long> property32(const X11Window::Lib& lib, Display* d, Win
 std::unique_ptr<X11Window> X11Window::of(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display) return nullptr;
+  if (!sdl::api().GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display) return nullptr;
   std::unique_ptr<X11Window> w(new X11Window);
   w->lib_ = std::make_unique<Lib>();
   if (!w->lib_->load()) return nullptr;
