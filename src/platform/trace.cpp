@@ -184,7 +184,6 @@ char* writeTraceNumber(char* out, double value) { return numberText(out, value);
 TraceLine& TraceLine::operator=(const TraceLine& other) {
   if (this == &other) return *this;
   used_ = other.used_;
-  count_ = other.count_;
   if (other.base_ == other.inline_) {
     heap_.reset();
     capacity_ = kInlineBytes;
@@ -195,8 +194,8 @@ TraceLine& TraceLine::operator=(const TraceLine& other) {
     base_ = heap_.get();
   }
   std::memcpy(base_, other.base_, used_);
-  std::copy(other.fields_, other.fields_ + std::min<std::size_t>(count_, kInlineFields), fields_);
-  moreFields_ = other.moreFields_;
+  index_ = other.index_;
+  indexedUsed_ = other.indexedUsed_;
   return *this;
 }
 
@@ -210,15 +209,12 @@ void TraceLine::grow(std::size_t n) {
 }
 
 [[gnu::always_inline]] inline char* TraceLine::beginField(std::string_view key, std::size_t valueRoom) {
-  char* const start = room(key.size() * 6 + valueRoom + 4);
-  char* p = start;
-  if (count_ != 0) *p++ = ',';
+  char* p = room(key.size() * 6 + valueRoom + 4);
+  if (used_ != 1) *p++ = ',';
   *p++ = '"';
-  const auto keyAt = used_ + static_cast<std::uint32_t>(p - start);
   p = writeEscaped(p, key);
   *p++ = '"';
   *p++ = ':';
-  note({keyAt, used_ + static_cast<std::uint32_t>(p - start)});
   return p;
 }
 
@@ -260,32 +256,74 @@ TraceLine& TraceLine::append(const TraceLine& other, std::string_view skipA, std
     const std::string_view k = other.key(i), v = other.value(i);
     if ((!skipA.empty() && k == a) || (!skipB.empty() && k == b)) continue;
     // The key is written already: it goes as it is.
-    char* const start = room(k.size() + v.size() + 4);
-    char* p = start;
-    if (count_ != 0) *p++ = ',';
+    char* p = room(k.size() + v.size() + 4);
+    if (used_ != 1) *p++ = ',';
     *p++ = '"';
-    const auto keyAt = used_ + static_cast<std::uint32_t>(p - start);
     std::memcpy(p, k.data(), k.size());
     p += k.size();
     *p++ = '"';
     *p++ = ':';
-    note({keyAt, used_ + static_cast<std::uint32_t>(p - start)});
     std::memcpy(p, v.data(), v.size());
     endField(p + v.size());
   }
   return *this;
 }
 
-std::size_t TraceLine::end(std::size_t i) const { return i + 1 < count_ ? field(i + 1).key - 2 : used_; }
+namespace {
+
+// The end of a JSON string whose opening quote is at `i`: the place after its
+// closing quote.
+std::size_t afterString(const char* s, std::size_t i, std::size_t n) {
+  for (++i; i < n; ++i) {
+    if (s[i] == '\\') ++i;
+    else if (s[i] == '"') return i + 1;
+  }
+  return n;
+}
+
+}  // namespace
+
+const std::vector<TraceLine::Field>& TraceLine::index() const {
+  if (indexedUsed_ == used_) return index_;
+  // The line is this class's own writing: `{`, then fields `"key":value`
+  // parted by commas. A value is a number, a word, a string, or (written
+  // raw) an array or object, whose commas stand inside brackets or strings.
+  index_.clear();
+  const char* s = base_;
+  const std::size_t n = used_;
+  std::size_t i = 1;
+  while (i < n) {
+    if (s[i] == ',') ++i;
+    Field f{};
+    f.key = static_cast<std::uint32_t>(i + 1);
+    i = afterString(s, i, n);
+    f.value = static_cast<std::uint32_t>(i + 1);  // after the colon
+    i = f.value;
+    int depth = 0;
+    while (i < n && (depth > 0 || s[i] != ',')) {
+      if (s[i] == '"') {
+        i = afterString(s, i, n);
+        continue;
+      }
+      if (s[i] == '[' || s[i] == '{') ++depth;
+      else if (s[i] == ']' || s[i] == '}') --depth;
+      ++i;
+    }
+    f.end = static_cast<std::uint32_t>(i);
+    index_.push_back(f);
+  }
+  indexedUsed_ = used_;
+  return index_;
+}
 
 std::string_view TraceLine::key(std::size_t i) const {
-  const Field f = field(i);
+  const Field f = index()[i];
   return std::string_view(base_ + f.key, f.value - 2 - f.key);
 }
 
 std::string_view TraceLine::value(std::size_t i) const {
-  const Field f = field(i);
-  return std::string_view(base_ + f.value, end(i) - f.value);
+  const Field f = index()[i];
+  return std::string_view(base_ + f.value, f.end - f.value);
 }
 
 std::string TraceLine::get(std::string_view key) const {
@@ -294,7 +332,7 @@ std::string TraceLine::get(std::string_view key) const {
     written = escaped(key);
     key = written;
   }
-  for (std::size_t i = 0; i < count_; ++i)
+  for (std::size_t i = 0; i < size(); ++i)
     if (this->key(i) == key) return std::string(value(i));
   return {};
 }
@@ -316,6 +354,7 @@ bool TraceFile::open(const std::string& path, std::string& error) {
 }
 
 void TraceFile::flush() {
+  // After a failed write nothing more is written; the first reason stands.
   if (error_.empty() && !buffer_.empty()) file_.write(buffer_, error_);
   buffer_.clear();
 }

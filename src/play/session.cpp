@@ -32,7 +32,8 @@ TraceLine frameFields(const Game& game) {
   const GameState& g = game.state;
   const SessionValues& v = game.session;
   TraceLine t;
-  t.integer("frame", static_cast<long long>(v.frame))
+  t.fields()
+      .integer("frame", static_cast<long long>(v.frame))
       .integer("tick", static_cast<long long>(game.pc.tick()))
       .number("roomX", g.roomX)
       .number("roomY", g.roomY)
