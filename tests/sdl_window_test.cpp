@@ -23,7 +23,7 @@
 namespace tamrik {
 namespace {
 
-using sdl::PcKey;
+using tamrik::PcKey;
 using sdl::PendingInput;
 using sdl::PortKey;
 

@@ -14,14 +14,6 @@ namespace {
 constexpr PcKey plain(int scan) { return PcKey{scan, false}; }
 constexpr PcKey grey(int scan) { return PcKey{scan, true}; }
 
-bool isF1ToF10(int scan) { return scan >= scan::kF1 && scan <= scan::kF1 + 9; }
-
-// The keypad's own keys 7 8 9 / 4 5 6 / 1 2 3 / 0 . (not its - + * / Enter).
-bool isKeypadDigitKey(PcKey key) {
-  return !key.extended && key.scan >= scan::kHome && key.scan <= scan::kDel && key.scan != 74 &&
-         key.scan != 78;
-}
-
 bool inRange(int sdlScancode) { return sdlScancode >= 0 && sdlScancode < SDL_NUM_SCANCODES; }
 
 }  // namespace
@@ -152,22 +144,7 @@ int sdlScancodeNamed(std::string_view name) {
 }
 
 std::string typedOnKeyDown(int sdlScancode, bool numLock) {
-  const PcKey key = pcKeyOf(sdlScancode);
-  switch (key.scan) {
-    case scan::kEsc: return "\x1b";
-    case scan::kEnter: return "\r";  // both Enter keys
-    case scan::kBackspace: return "\b";
-    case scan::kTab: return "\t";
-    default: break;
-  }
-  if (isF1ToF10(key.scan)) return extendedKey(key.scan);
-  if (key.extended && key.scan >= scan::kHome && key.scan <= scan::kDel) return extendedKey(key.scan);
-  if (isKeypadDigitKey(key) && !numLock) {
-    // Keypad 5 has no cursor function and types nothing at all.
-    if (key.scan == 76) return {};
-    return extendedKey(key.scan);
-  }
-  return {};
+  return tamrik::typedOnKeyDown(pcKeyOf(sdlScancode), numLock);
 }
 
 bool numberRowTypesDigit(int sdlScancode, int layoutKeycode, bool modifierHeld) {

@@ -17,16 +17,10 @@
 
 #include "platform/key_events.h"
 #include "platform/keyboard.h"
+#include "platform/pc_key.h"
 #include "platform/key_bindings.h"
 
 namespace tamrik::sdl {
-
-// A key as the PC keyboard controller reports it. Grey keys (arrows, Home,
-// Ins, right Ctrl, keypad Enter, ...) are sent with the E0h prefix.
-struct PcKey {
-  int scan = 0;  // 0: no PC key
-  bool extended = false;
-};
 
 // The PC key of an SDL scancode; scan 0 for keys the PC keyboard does not have.
 PcKey pcKeyOf(int sdlScancode);
@@ -35,10 +29,7 @@ PcKey pcKeyOf(int sdlScancode);
 // 0 when SDL knows no such name.
 int sdlScancodeNamed(std::string_view name);
 
-// What a key press types into the BIOS buffer itself: Esc, Enter, Backspace and
-// Tab their control characters; keys that type nothing (arrows, Home ... Del,
-// F1..F10, and the keypad while NumLock is off) CHR$(0) + scan code; "" for
-// every other key, whose characters arrive as text from the keyboard layout.
+// What a key press types into the BIOS buffer itself: typedOnKeyDown of its PC key.
 std::string typedOnKeyDown(int sdlScancode, bool numLock);
 
 // Keys the port keeps for itself and never passes to the game.

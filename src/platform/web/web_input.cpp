@@ -63,13 +63,6 @@ constexpr std::array kCodes = {
     CodeKey{"OSRight", grey(92)},       CodeKey{"ContextMenu", grey(93)},
 };
 
-bool isF1ToF10(int scan) { return scan >= scan::kF1 && scan <= scan::kF1 + 9; }
-
-// The keypad's own keys 7 8 9 / 4 5 6 / 1 2 3 / 0 . (not its - + * / Enter).
-bool isKeypadDigitKey(PcKey key) {
-  return !key.extended && key.scan >= scan::kHome && key.scan <= scan::kDel && key.scan != 74 && key.scan != 78;
-}
-
 // The one character that KeyboardEvent.key holds, or "" for a key name
 // ("Enter", "Dead", "Shift") or nothing.
 std::string_view oneCharacter(std::string_view key) {
@@ -94,22 +87,7 @@ PcKey pcKeyOf(std::string_view code) {
 }
 
 std::string typedOnKeyDown(std::string_view code, bool numLock) {
-  const PcKey key = pcKeyOf(code);
-  switch (key.scan) {
-    case scan::kEsc: return "\x1b";
-    case scan::kEnter: return "\r";  // both Enter keys
-    case scan::kBackspace: return "\b";
-    case scan::kTab: return "\t";
-    default: break;
-  }
-  if (isF1ToF10(key.scan)) return extendedKey(key.scan);
-  if (key.extended && key.scan >= scan::kHome && key.scan <= scan::kDel) return extendedKey(key.scan);
-  if (isKeypadDigitKey(key) && !numLock) {
-    // Keypad 5 has no cursor function and types nothing at all.
-    if (key.scan == 76) return {};
-    return extendedKey(key.scan);
-  }
-  return {};
+  return tamrik::typedOnKeyDown(pcKeyOf(code), numLock);
 }
 
 int padButtonScan(int button) {

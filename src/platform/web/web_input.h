@@ -15,23 +15,14 @@
 
 #include "platform/key_events.h"
 #include "platform/keyboard.h"
+#include "platform/pc_key.h"
 
 namespace tamrik::web {
-
-// A key as the PC keyboard controller reports it. Grey keys (arrows, Home,
-// Ins, right Ctrl, keypad Enter, ...) are sent with the E0h prefix.
-struct PcKey {
-  int scan = 0;  // 0: no PC key
-  bool extended = false;
-};
 
 // The PC key of a KeyboardEvent.code; scan 0 for keys the PC keyboard does not have.
 PcKey pcKeyOf(std::string_view code);
 
-// What a key press types into the BIOS buffer itself: Esc, Enter, Backspace and
-// Tab their control characters; keys that type nothing (arrows, Home ... Del,
-// F1..F10, and the keypad while NumLock is off) CHR$(0) + scan code; "" for
-// every other key, whose character comes from the layout (KeyboardEvent.key).
+// What a key press types into the BIOS buffer itself: typedOnKeyDown of its PC key.
 std::string typedOnKeyDown(std::string_view code, bool numLock);
 
 // Keys the page keeps for itself and never passes to the game.
