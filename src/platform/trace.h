@@ -97,12 +97,13 @@ class TraceLine {
   // stands: unrolled, the check of a literal's letters is done while compiling.
   template <std::size_t N>
   [[gnu::always_inline]] static bool plainLiteral(const char (&key)[N]) {
+    constexpr std::size_t n = N - 1;
 #pragma GCC unroll 32
-    for (std::size_t i = 0; i + 1 < N; ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
       const auto c = static_cast<unsigned char>(key[i]);
       if (c < 0x20 || c == '"' || c == '\\') return false;
     }
-    return key[N - 1] == '\0';
+    return key[n] == '\0';
   }
   // Small whole numbers where they are written; the rest in the .cpp.
   static constexpr char kTwoDigits[] =

@@ -47,6 +47,31 @@ function assertSamePicture(shown, file, what) {
   assert.equal(differ, 0, `${what}: ${differ} pixels differ from the native picture`);
 }
 
+// A headless run of a case (its script, and its world and seed if it has
+// them) by the native program, in a directory of its own: its trace, or the
+// message it refuses the run with.
+function headlessNatively(c) {
+  const dir = tempDir();
+  try {
+    fs.writeFileSync(path.join(dir, 'script.txt'), c.script);
+    const args = ['--headless', '--script', 'script.txt', '--trace', 'trace.jsonl'];
+    if (c.world) { fs.writeFileSync(path.join(dir, 'world.txt'), c.world); args.push('--world', 'world.txt'); }
+    if (c.seed !== undefined) args.push('--seed', String(c.seed));
+    try { runNative(args, { cwd: dir, stdio: ['ignore', 'pipe', 'pipe'] }); }
+    catch (e) { return { message: e.stderr.toString().trim() }; }
+    return { trace: fs.readFileSync(path.join(dir, 'trace.jsonl'), 'utf8') };
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+// The same run by the page.
+async function headlessOnThePage(page, c) {
+  return page.evaluate(async (s, w, seed) => {
+    try { return { trace: await window.tamrik.headless(s, { world: w ? new Uint8Array(w) : undefined, seed }) }; }
+    catch (e) { return { message: e.message }; }
+  }, c.script, c.world ? [...c.world] : null, c.seed);
+}
+
 let server, browser, work;
 // TAMRIK_SHOTS=DIR keeps the tests' screenshots there, to look at.
 function keepShots(...names) {
@@ -331,18 +356,9 @@ test('the page\'s headless runs write the native traces and messages, while the 
       world, seed: 7 },
   ];
   for (const c of cases) {
-    const dir = tempDir();
-    fs.writeFileSync(path.join(dir, 'script.txt'), c.script);
-    const args = ['--headless', '--script', 'script.txt', '--trace', 'trace.jsonl'];
-    if (c.world) { fs.writeFileSync(path.join(dir, 'world.txt'), c.world); args.push('--world', 'world.txt'); }
-    if (c.seed !== undefined) args.push('--seed', String(c.seed));
-    runNative(args, { cwd: dir });
-    const expected = fs.readFileSync(path.join(dir, 'trace.jsonl'), 'utf8');
-    fs.rmSync(dir, { recursive: true, force: true });
-    const shown = await page.evaluate((s, w, seed) => window.tamrik.headless(s, { world: w ? new Uint8Array(w) : undefined, seed }),
-                                      c.script, c.world ? [...c.world] : null, c.seed);
-    assert.ok(expected.length > 1000, `${c.name}: the native trace has lines`);
-    assert.equal(shown, expected, `${c.name}: the page's trace is the native one`);
+    const native = headlessNatively(c), shown = await headlessOnThePage(page, c);
+    assert.ok(native.trace.length > 1000, `${c.name}: the native trace has lines`);
+    assert.equal(shown.trace, native.trace, `${c.name}: the page's trace is the native one`);
   }
   // A bad script or world is refused with the command line's message.
   const bad = [
@@ -350,18 +366,9 @@ test('the page\'s headless runs write the native traces and messages, while the 
     { name: 'a world that is not one', script: '0 tap 4\n', world: Buffer.from('10, 5\r') },
   ];
   for (const c of bad) {
-    const dir = tempDir();
-    fs.writeFileSync(path.join(dir, 'script.txt'), c.script);
-    const args = ['--headless', '--script', 'script.txt', '--trace', 'trace.jsonl'];
-    if (c.world) { fs.writeFileSync(path.join(dir, 'world.txt'), c.world); args.push('--world', 'world.txt'); }
-    let message = '';
-    try { runNative(args, { cwd: dir, stdio: ['ignore', 'pipe', 'pipe'] }); } catch (e) { message = e.stderr.toString().trim(); }
-    fs.rmSync(dir, { recursive: true, force: true });
-    assert.match(message, /^tamrik: /, `${c.name}: the native program refuses it`);
-    const shown = await page.evaluate(async (s, w) => {
-      try { await window.tamrik.headless(s, { world: w ? new Uint8Array(w) : undefined }); return 'resolved'; } catch (e) { return e.message; }
-    }, c.script, c.world ? [...c.world] : null);
-    assert.equal(shown, message, `${c.name}: the page's message`);
+    const native = headlessNatively(c), shown = await headlessOnThePage(page, c);
+    assert.match(native.message, /^tamrik: /, `${c.name}: the native program refuses it`);
+    assert.equal(shown.message, native.message, `${c.name}: the page's message`);
   }
   // The page writes no picture files, and says so as a failed write does.
   const atlas = await page.evaluate(() => window.tamrik.run(['--atlas', 'rooms.png']));
