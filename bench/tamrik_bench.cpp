@@ -196,30 +196,50 @@ void BM_TraceWriter(benchmark::State& state) {
 }
 BENCHMARK(BM_TraceWriter)->Unit(benchmark::kMillisecond);
 
-// The whole program replaying a script.
+// The whole program replaying a script, drawing nothing as a headless run
+// without pictures does; with the argument 1 it also writes the run's trace
+// to a file, as `--trace` does, so that the two stand side by side in one run.
 void BM_Replay(benchmark::State& state) {
+  const bool traced = state.range(0) != 0;
   const auto path = replayScript();
   const auto events = replayEvents();
   const std::uint64_t maxTicks = (events.empty() ? 0 : events.back().tick) + 2000;
+  const std::string tracePath = (std::filesystem::temp_directory_path() / "tamrik-bench-replay.jsonl").string();
   std::uint64_t ticks = 0;
   for (auto _ : state) {
     HeadlessHost host(events, maxTicks);
+    TraceFile trace;
+    std::string error;
+    if (traced) {
+      if (!trace.open(tracePath, error)) {
+        state.SkipWithError(error.c_str());
+        break;
+      }
+      host.setTrace(&trace);
+    }
     Pc pc(host);
+    // As `tamrik --headless` runs when it takes no picture.
+    pc.screen.setDrawing(false);
     Game game(pc);
     try {
       host.begin(pc);
       runProgram(game);
     } catch (const EndOfRun&) {
     }
+    if (traced && !trace.close(error)) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
     ticks += host.tick();
   }
+  if (traced) std::filesystem::remove(tracePath);
   // Ticks are frames of play; real time would take ticks / 18.2065 seconds.
   state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
   state.counters["x_real_time"] =
       benchmark::Counter(static_cast<double>(ticks) / 18.20648193359375, benchmark::Counter::kIsRate);
-  state.SetLabel(path.filename().string());
+  state.SetLabel(path.filename().string() + (traced ? ", traced" : ""));
 }
-BENCHMARK(BM_Replay)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Replay)->ArgName("trace")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tamrik
