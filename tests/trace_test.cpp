@@ -235,13 +235,13 @@ TEST_F(TraceFiles, ALongerOldTraceIsReplacedWhole) {
   std::string error;
   ASSERT_TRUE(file.open(path.string(), error)) << error;
   std::string expected;
-  for (int i = 0; i < 20000; ++i) {
+  // Past two pieces of the size the file is written in.
+  for (int i = 0; expected.size() <= 2 * TraceFile::kChunk; ++i) {
     TraceLine line;
     line.integer("frame", i).number("playerX", i % 300).text("facing", i % 2 ? "L" : "R");
     file.write(line);
     expected += line.json() + "\n";
   }
-  EXPECT_GT(expected.size(), 2 * TraceFile::kChunk);
   ASSERT_TRUE(file.close(error)) << error;
   EXPECT_EQ(slurp(path), expected);
   // Again, shorter: nothing of the first trace stays.

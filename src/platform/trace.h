@@ -250,7 +250,7 @@ TraceLine& TraceLine::integer(const char (&key)[N], long long value) {
 class TraceFile {
  public:
   // A buffer is written at this size.
-  static constexpr std::size_t kChunk = 64 << 10;
+  static constexpr std::size_t kChunk = 1 << 20;
 
   TraceFile() = default;
   TraceFile(const TraceFile&) = delete;
