@@ -253,6 +253,42 @@ TEST_F(TraceFiles, ALongerOldTraceIsReplacedWhole) {
   EXPECT_EQ(slurp(path), "{\"event\":\"exit\"}\n");
 }
 
+struct Step {
+  int i;
+  char facing;
+};
+
+void stepLine(const Step& s, TraceLine& t) {
+  t.fields().integer("frame", s.i).number("playerX", s.i % 300 * 0.5).text("facing", std::string_view(&s.facing, 1));
+}
+
+// Lines made later by the trace file come out among the lines written as
+// they are in the order they were given, across many batches, and a line made
+// later reads as the same line made at once.
+TEST_F(TraceFiles, LinesMadeLaterKeepTheirPlace) {
+  const fs::path path = dir_ / "t.jsonl";
+  for (const int count : {3, 20000}) {
+    TraceFile file;
+    std::string error;
+    ASSERT_TRUE(file.open(path.string(), error)) << error;
+    std::string expected;
+    for (int i = 0; i < count; ++i) {
+      const Step step{i, i % 2 ? 'L' : 'R'};
+      TraceLine now;
+      if (i % 7 == 3) {
+        now.text("event", "roomStart").integer("tick", i);
+        file.write(now);
+      } else {
+        stepLine(step, now);
+        file.write(LaterLine::of<Step, stepLine>(step));
+      }
+      expected += now.json() + "\n";
+    }
+    ASSERT_TRUE(file.close(error)) << error;
+    EXPECT_EQ(slurp(path), expected) << count << " lines";
+  }
+}
+
 TEST_F(TraceFiles, AFileThatCannotBeWrittenIsSaid) {
   TraceFile file;
   std::string error;

@@ -36,6 +36,13 @@ class Host {
   virtual void emptyPoll(Pc& pc, std::uint64_t count) = 0;
   // The program reached a named point (title, menu, ...) or ended a frame.
   virtual void reached(Pc& pc, const TraceLine& line) = 0;
+  // The same for a line that may be made later (the end of a frame): a
+  // back-end that only writes it to a file can leave the making to the file.
+  virtual void reachedLater(Pc& pc, const LaterLine& line) {
+    TraceLine made;
+    line.make(made);
+    reached(pc, made);
+  }
   // Whether the end of every frame is to be reported (a trace is written).
   virtual bool wantsFrames() const { return true; }
   // Long visible work without any wait (the closing dissolve) calls this at each

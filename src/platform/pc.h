@@ -43,6 +43,7 @@ class Pc {
   // Report a named point of the program.
   void event(const std::string& name, TraceLine extra = {});
   void report(const TraceLine& line) { host_.reached(*this, line); }
+  void reportLater(const LaterLine& line) { host_.reachedLater(*this, line); }
   bool wantsFrames() const { return host_.wantsFrames(); }
   // Long work without waits calls this now and then.
   void busy() { host_.busy(*this); }

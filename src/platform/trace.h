@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace tamrik {
@@ -243,39 +244,94 @@ TraceLine& TraceLine::integer(const char (&key)[N], long long value) {
   return *this;
 }
 
+// A trace line made later from values taken now: `Make` writes the line from
+// a copy of the values, which are plain data. A trace file can then make the
+// lines of a run's frames on a thread of its own while the game goes on.
+class LaterLine {
+ public:
+  static constexpr std::size_t kRoom = 128;
+
+  template <class Values, void (*Make)(const Values&, TraceLine&)>
+  static LaterLine of(const Values& values) {
+    static_assert(std::is_trivially_copyable_v<Values> && sizeof(Values) <= kRoom);
+    LaterLine l;
+    l.make_ = [](const unsigned char* data, TraceLine& line) {
+      Values v;
+      std::memcpy(&v, data, sizeof v);
+      Make(v, line);
+    };
+    std::memcpy(l.data_, &values, sizeof values);
+    return l;
+  }
+  void make(TraceLine& line) const { make_(data_, line); }
+
+ private:
+  friend class TraceFile;
+  void (*make_)(const unsigned char*, TraceLine&) = nullptr;  // none: a line already written
+  alignas(8) unsigned char data_[kRoom];
+};
+
 // The trace file of a run: lines gather in one buffer that goes to the file
 // in large writes, so that a trace of thousands of lines costs few system
 // calls. Nothing of the locale or of the stream library is involved. The file
 // is an output file: put in place whole at the end, or not at all.
+//
+// Lines to be made later are made, in their order among the others, by a
+// thread of the trace's own, which also writes the file: the game goes on
+// meanwhile, and a traced run takes little longer than one without a trace.
 class TraceFile {
  public:
-  // A buffer is written at this size.
+  // The file is written in pieces of this size.
   static constexpr std::size_t kChunk = 1 << 20;
 
-  TraceFile() = default;
+  TraceFile();
   TraceFile(const TraceFile&) = delete;
   TraceFile& operator=(const TraceFile&) = delete;
+  ~TraceFile();
 
   // Starts the trace as an output file (a new file put in place when the
   // trace is whole, or a device or pipe written into); false with the reason.
   bool open(const std::string& path, std::string& error);
   bool isOpen() const { return open_; }
-  void write(const TraceLine& line) {
-    line.appendLine(buffer_);
-    if (buffer_.size() >= kChunk) flush();
+  void write(const TraceLine& line);
+  void write(const LaterLine& line) {
+    batch_.lines.push_back(line);
+    if (batch_.lines.size() >= kBatchLines) handOff();
   }
-  // Writes what is buffered and puts the file in place; false with the
-  // reason when any byte of the trace did not reach it (a full disk, a
-  // file-size limit), and what was there stays.
+  // Writes what is left and puts the file in place; false with the reason
+  // when any byte of the trace did not reach it (a full disk, a file-size
+  // limit), and what was there stays.
   bool close(std::string& error);
 
  private:
-  void flush();
+  static constexpr std::size_t kBatchLines = 512;
+  // Lines in their order: lines to be made, and lines already written, whose
+  // text stands in `text` (the `data_` of their entry holds where).
+  struct Batch {
+    std::vector<LaterLine> lines;
+    std::string text;
+    void clear() {
+      lines.clear();
+      text.clear();
+    }
+  };
+  struct Writer;
+
+  // Gives the batch to the writer (started at the first), once it is done
+  // with the one before.
+  void handOff();
+  // Makes the lines of a batch and writes them out (on the writer's thread,
+  // or on the game's where there is none).
+  void writeOut(const Batch& batch);
+  void writeBuffer();
+  void stopWriter();
 
   OutputFile file_;
   bool open_ = false;
-  std::string buffer_;
-  std::string error_;  // the first write that failed
+  Batch batch_;
+  std::string buffer_;  // the writer's: what goes to the file next
+  std::string error_;   // the first write that failed
+  std::unique_ptr<Writer> writer_;
 };
 
 }  // namespace tamrik

@@ -27,37 +27,65 @@ const char* commandName(MoveCommand c) {
 
 namespace {
 
-// The state of play as one trace line.
-TraceLine frameFields(const Game& game) {
+// The state of play at the end of a frame, as the values of its trace line.
+struct FrameValues {
+  std::uint64_t frame, tick;
+  Single roomX, roomY, playerX, playerY, walkFrame, jumping, falling, riseStep, windupStep, jumpHeight,
+      onConveyor, safeStep, safeDir, wasGrounded, energy, score, lives, lifeLost, objectTick, jumpReq;
+  int flashes;
+  MoveCommand moveCommand;
+  // "L" or "R"; a longer text is made into a line at once.
+  std::uint8_t facingSize;
+  char facing[7];
+};
+
+FrameValues frameValues(const Game& game) {
   const GameState& g = game.state;
   const SessionValues& v = game.session;
-  TraceLine t;
+  FrameValues f{v.frame, game.pc.tick(), g.roomX, g.roomY, g.playerX, g.playerY, g.walkFrame, g.jumping,
+                g.falling, g.riseStep, g.windupStep, g.jumpHeight, g.onConveyor, v.safeStep, v.safeDir,
+                v.wasGrounded, g.energy, g.score, g.lives, g.lifeLost, v.objectTick, v.jumpReq, v.flashes,
+                v.moveCommand, 0, {}};
+  f.facingSize = static_cast<std::uint8_t>(std::min(g.facing.size(), sizeof f.facing));
+  std::memcpy(f.facing, g.facing.data(), f.facingSize);
+  return f;
+}
+
+void writeFrame(const FrameValues& f, std::string_view facing, TraceLine& t) {
   t.fields()
-      .integer("frame", static_cast<long long>(v.frame))
-      .integer("tick", static_cast<long long>(game.pc.tick()))
-      .number("roomX", g.roomX)
-      .number("roomY", g.roomY)
-      .number("playerX", g.playerX)
-      .number("playerY", g.playerY)
-      .text("facing", g.facing)
-      .number("walkFrame", g.walkFrame)
-      .number("jumping", g.jumping)
-      .number("falling", g.falling)
-      .number("riseStep", g.riseStep)
-      .number("windupStep", g.windupStep)
-      .number("jumpHeight", g.jumpHeight)
-      .number("onConveyor", g.onConveyor)
-      .number("safeStep", v.safeStep)
-      .number("safeDir", v.safeDir)
-      .number("wasGrounded", v.wasGrounded)
-      .number("energy", g.energy)
-      .number("score", g.score)
-      .number("lives", g.lives)
-      .number("lifeLost", g.lifeLost)
-      .number("objectTick", v.objectTick)
-      .text("moveCommand", commandName(v.moveCommand))
-      .number("jumpReq", v.jumpReq)
-      .integer("flashes", v.flashes);
+      .integer("frame", static_cast<long long>(f.frame))
+      .integer("tick", static_cast<long long>(f.tick))
+      .number("roomX", f.roomX)
+      .number("roomY", f.roomY)
+      .number("playerX", f.playerX)
+      .number("playerY", f.playerY)
+      .text("facing", facing)
+      .number("walkFrame", f.walkFrame)
+      .number("jumping", f.jumping)
+      .number("falling", f.falling)
+      .number("riseStep", f.riseStep)
+      .number("windupStep", f.windupStep)
+      .number("jumpHeight", f.jumpHeight)
+      .number("onConveyor", f.onConveyor)
+      .number("safeStep", f.safeStep)
+      .number("safeDir", f.safeDir)
+      .number("wasGrounded", f.wasGrounded)
+      .number("energy", f.energy)
+      .number("score", f.score)
+      .number("lives", f.lives)
+      .number("lifeLost", f.lifeLost)
+      .number("objectTick", f.objectTick)
+      .text("moveCommand", commandName(f.moveCommand))
+      .number("jumpReq", f.jumpReq)
+      .integer("flashes", f.flashes);
+}
+
+void frameLine(const FrameValues& f, TraceLine& t) { writeFrame(f, std::string_view(f.facing, f.facingSize), t); }
+
+// The state of play as one trace line.
+TraceLine frameFields(const Game& game) {
+  TraceLine t;
+  writeFrame(frameValues(game), game.state.facing, t);
   return t;
 }
 
@@ -168,7 +196,12 @@ StepResult frame(Game& game, SessionEnd& end) {
   advanceJump(game);
   moveSideways(game);
   startJump(game);
-  if (game.pc.wantsFrames()) game.pc.report(frameFields(game));
+  if (game.pc.wantsFrames()) {
+    if (game.state.facing.size() <= sizeof FrameValues::facing)
+      game.pc.reportLater(LaterLine::of<FrameValues, frameLine>(frameValues(game)));
+    else
+      game.pc.report(frameFields(game));
+  }
   return StepResult::Continue;
 }
 

@@ -73,6 +73,13 @@ std::vector<std::string> HeadlessHost::missedPictures() const {
   return out;
 }
 
+void HeadlessHost::reachedLater(Pc& pc, const LaterLine& line) {
+  // A line only written to the trace is made by the trace file; one kept in
+  // memory, or one that may be an event a picture waits for, is made now.
+  if (trace_ && !keep_ && eventShots_.empty()) trace_->write(line);
+  else Host::reachedLater(pc, line);
+}
+
 void HeadlessHost::reached(Pc& pc, const TraceLine& line) {
   if (trace_) trace_->write(line);
   if (keep_) lines_.push_back(line);

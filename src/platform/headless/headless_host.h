@@ -55,6 +55,7 @@ class HeadlessHost : public Host {
   void waitTicks(Pc& pc, std::uint64_t ticks) override;
   void emptyPoll(Pc& pc, std::uint64_t count) override;
   void reached(Pc& pc, const TraceLine& line) override;
+  void reachedLater(Pc& pc, const LaterLine& line) override;
   // Frame lines are made only for a trace that is written or kept.
   bool wantsFrames() const override { return trace_ != nullptr || keep_; }
 
