@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 
@@ -370,6 +371,7 @@ TraceFile::~TraceFile() { stopWriter(); }
 
 bool TraceFile::open(const std::string& path, std::string& error) {
   stopWriter();
+  threadRefused_ = false;
   error_.clear();
   batch_.clear();
   buffer_.clear();
@@ -417,23 +419,34 @@ void TraceFile::writeOut(const Batch& batch) {
 #if TAMRIK_TRACE_THREAD
 
 void TraceFile::handOff() {
-  if (!writer_) {
+  if (!writer_ && !threadRefused_) {
     writer_ = std::make_unique<Writer>();
     writer_->pending.lines.reserve(kBatchLines);
-    writer_->thread = std::thread([this] {
-      Writer& w = *writer_;
-      std::unique_lock lock(w.mutex);
-      for (;;) {
-        w.changed.wait(lock, [&] { return w.busy || w.stop; });
-        if (!w.busy) return;
-        lock.unlock();
-        writeOut(w.pending);
-        w.pending.clear();
-        lock.lock();
-        w.busy = false;
-        w.changed.notify_all();
-      }
-    });
+    try {
+      writer_->thread = std::thread([this] {
+        Writer& w = *writer_;
+        std::unique_lock lock(w.mutex);
+        for (;;) {
+          w.changed.wait(lock, [&] { return w.busy || w.stop; });
+          if (!w.busy) return;
+          lock.unlock();
+          writeOut(w.pending);
+          w.pending.clear();
+          lock.lock();
+          w.busy = false;
+          w.changed.notify_all();
+        }
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had (a limit on processes): the lines are made here.
+      writer_.reset();
+      threadRefused_ = true;
+    }
+  }
+  if (!writer_) {
+    writeOut(batch_);
+    batch_.clear();
+    return;
   }
   Writer& w = *writer_;
   std::unique_lock lock(w.mutex);

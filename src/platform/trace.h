@@ -332,6 +332,7 @@ class TraceFile {
   std::string buffer_;  // the writer's: what goes to the file next
   std::string error_;   // the first write that failed
   std::unique_ptr<Writer> writer_;
+  bool threadRefused_ = false;
 };
 
 }  // namespace tamrik
