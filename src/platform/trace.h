@@ -282,7 +282,7 @@ class LaterLine {
 class TraceFile {
  public:
   // The file is written in pieces of this size.
-  static constexpr std::size_t kChunk = 1 << 20;
+  static constexpr std::size_t kChunk = 64 << 10;
 
   TraceFile();
   TraceFile(const TraceFile&) = delete;
