@@ -536,10 +536,12 @@ class StatePool {
 // The frames from one state, one for each key tried, with what the search
 // asks of each: its hash, its estimate, whether it reaches the goal.
 struct Expansion {
-  struct Outcome {
+  // Each in a cache line of its own: threads write them side by side.
+  struct alignas(64) Outcome {
     bool alive = false, won = false, reached = false;
     std::uint8_t action = 0;
     std::uint8_t frames = 0;  // how many frames the state after it has
+    bool edge = false;        // whether the state after it is at the edge of the room
     Single energy = 0;
     std::int32_t roomX = 0, roomY = 0;
     std::uint32_t place = 0;  // the state in the pool
@@ -551,7 +553,9 @@ struct Expansion {
   // Shared out among threads: the node and the place of its state, and
   // how many of its frames are taken up and played.
   std::uint32_t node = 0, from = 0;
-  std::atomic<std::uint32_t> total{0}, claimed{0}, done{0};
+  std::atomic<std::uint32_t> total{0};
+  alignas(64) std::atomic<std::uint32_t> claimed{0};
+  alignas(64) std::atomic<std::uint32_t> done{0};
 };
 
 // What a search looks for, from where.
@@ -815,11 +819,15 @@ class Helpers {
   std::unique_ptr<std::atomic<Expansion*>[], Free> queue_;  // every node is queued once at most
   StatePool* pool_ = nullptr;
   const Play* play_ = nullptr;
-  std::atomic<std::size_t> queued_{0}, next_{0};
-  std::atomic<Expansion*> urgent_{nullptr};  // the state the search takes up now
-  std::atomic<std::uint32_t> round_{0};
-  std::atomic<int> sleepers_{0}, busy_{0};
-  std::atomic<bool> open_{false}, stop_{false};
+  // Each in a cache line of its own: the search writes some, the threads
+  // others, and every thread reads them all the time.
+  alignas(64) std::atomic<std::size_t> queued_{0};
+  alignas(64) std::atomic<std::size_t> next_{0};
+  alignas(64) std::atomic<Expansion*> urgent_{nullptr};  // the state the search takes up now
+  alignas(64) std::atomic<std::uint32_t> round_{0};
+  alignas(64) std::atomic<int> sleepers_{0};
+  alignas(64) std::atomic<int> busy_{0};
+  alignas(64) std::atomic<bool> open_{false}, stop_{false};
 };
 
 class Solver {
@@ -911,17 +919,27 @@ class Solver {
   // Frames at least needed, roughly, to reach the nearest target: the figure
   // moves 2 pixels a frame sideways and 5 up or down, across rooms as within one.
   static double estimate(const State& s, const std::vector<Target>& targets) { return estimate(s, pointsOf(targets)); }
+  // The same with the points in the order of their x: only the points
+  // nearer across than the best so far are looked at.
   static double estimate(const State& s, const std::vector<Point>& points) {
+    if (points.empty()) return 0;
     const double x = (s.g.roomX - 1) * 300.0 + s.g.playerX, y = (s.g.roomY - 1) * 180.0 + s.g.playerY;
+    const auto at = std::lower_bound(points.begin(), points.end(), x, [](const Point& p, double v) { return p.x < v; });
     double best = 1e18;
-    for (const Point& p : points) best = std::min(best, std::max(std::abs(p.x - x) / 2.0, std::abs(p.y - y) / 5.0));
-    return points.empty() ? 0 : best;
+    for (auto it = at; it != points.end() && (it->x - x) / 2.0 < best; ++it)
+      best = std::min(best, std::max((it->x - x) / 2.0, std::abs(it->y - y) / 5.0));
+    for (auto it = at; it != points.begin() && (x - (it - 1)->x) / 2.0 < best;) {
+      --it;
+      best = std::min(best, std::max((x - it->x) / 2.0, std::abs(it->y - y) / 5.0));
+    }
+    return best;
   }
-  // Where targets lie, in pixels across the whole grid of rooms.
+  // Where targets lie, in pixels across the whole grid of rooms, in the order of their x.
   static std::vector<Point> pointsOf(const std::vector<Target>& targets) {
     std::vector<Point> out;
     for (const Target& t : targets)
       out.push_back({(t.x - 1) * 300.0 + (t.column - 1) * 10.0 - 4, (t.y - 1) * 180.0 + (t.row - 1) * 10.0});
+    std::sort(out.begin(), out.end(), [](const Point& a, const Point& b) { return a.x < b.x; });
     return out;
   }
   bool blinks(long x, long y) const {
@@ -982,13 +1000,14 @@ class Solver {
     o.estimate = estimate(n, sg.targets);
     o.reached = reached(sg.goal, s, n);
     o.frames = static_cast<std::uint8_t>(framesFrom(n));
+    o.edge = atTheEdge(n);
     o.place = share.put(n);
   }
   // A search kept to one room: when the frame without keys from a state at
   // the edge leaves the room for one the search drops, every other key's
   // frame would leave it too.
-  static bool leavesForGood(const State& s, const SearchGoal& sg, const Expansion& e) {
-    return e.count > 1 && sg.keepTo && e.outcomes[0].alive && atTheEdge(s) && !keptIn(e.outcomes[0], sg);
+  static bool leavesForGood(bool atEdge, const SearchGoal& sg, const Expansion& e) {
+    return e.count > 1 && sg.keepTo && e.outcomes[0].alive && atEdge && !keptIn(e.outcomes[0], sg);
   }
   // The frames from `s` with every key the state allows, and what the search
   // asks of each.
@@ -997,7 +1016,7 @@ class Solver {
     for (std::size_t i = 0; i < e.count; ++i) {
       Expansion::Outcome& o = e.outcomes[i];
       playOutcome(player, share, s, sg, i, o);
-      if (i == 0 && leavesForGood(s, sg, e)) {
+      if (i == 0 && leavesForGood(atTheEdge(s), sg, e)) {
         share.give(o.place);
         for (std::size_t k = 0; k < e.count; ++k) e.outcomes[k].alive = false;
         return;
@@ -1005,8 +1024,9 @@ class Solver {
     }
   }
   // The same for frames played by several threads, once all are played.
-  static void settle(const State& s, const SearchGoal& sg, Expansion& e, StatePool::Share& share) {
-    if (!leavesForGood(s, sg, e)) return;
+  // `atEdge`: whether the state they come from is at the edge of the room.
+  static void settle(bool atEdge, const SearchGoal& sg, Expansion& e, StatePool::Share& share) {
+    if (!leavesForGood(atEdge, sg, e)) return;
     for (std::size_t k = 0; k < e.count; ++k)
       if (e.outcomes[k].alive) {
         share.give(e.outcomes[k].place);
@@ -1027,12 +1047,13 @@ class Solver {
       std::uint32_t place;
       std::uint8_t action;
       std::uint8_t frames;  // how many frames it has
+      bool edge;            // whether it is at the edge of the room
     };
     std::vector<Record> nodes;
     Helpers* helpers = helpers_.get();
     StatePool pool(helpers ? helpers->threads() + 1 : 1);
     StatePool::Share& share = pool.share(0);
-    nodes.push_back({-1, 0, share.put(start), 0, static_cast<std::uint8_t>(framesFrom(start))});
+    nodes.push_back({-1, 0, share.put(start), 0, static_cast<std::uint8_t>(framesFrom(start)), atTheEdge(start)});
     SeenStates seen;
     {
       Single energy = start.g.energy;
@@ -1102,9 +1123,8 @@ class Solver {
           });
           if (any) helpers->wake();
         }
-        const State& s = pool[here.place];
         played = helpers->take(at, here.place, here.frames, main_, share);
-        settle(s, sg, *played, share);
+        settle(here.edge, sg, *played, share);
       }
       struct Release {
         Helpers* helpers;
@@ -1138,7 +1158,7 @@ class Solver {
         // Taking the chest ends the game: that is the goal only when it is the goal.
         if (o.won && goal.kind != Goal::Win) continue;
         if (o.won || (fit && o.reached)) {
-          nodes.push_back({static_cast<std::int32_t>(at), static_cast<std::uint32_t>(d), 0, o.action, 0});
+          nodes.push_back({static_cast<std::int32_t>(at), static_cast<std::uint32_t>(d), 0, o.action, 0, false});
           found = pathTo(static_cast<std::int64_t>(nodes.size() - 1));
           break;
         }
@@ -1155,7 +1175,8 @@ class Solver {
         // Energy spent on spikes counts as frames too, so that a way round them wins.
         const double f = static_cast<double>(d) + 2 * o.estimate + 6.0 * std::max<double>(0, start.g.energy - o.energy);
         kept = true;
-        nodes.push_back({static_cast<std::int32_t>(at), static_cast<std::uint32_t>(d), o.place, o.action, o.frames});
+        nodes.push_back({static_cast<std::int32_t>(at), static_cast<std::uint32_t>(d), o.place, o.action, o.frames, o.edge});
+        static_assert(sizeof(Record) == 16);
         queue.push({f, static_cast<std::uint32_t>(d), static_cast<std::uint32_t>(nodes.size() - 1)});
       }
       if (found) return found;
