@@ -795,10 +795,13 @@ class Helpers {
       }
       busy_.fetch_sub(1);
       if (any) continue;
+      // Now and then the processor is offered to other work: on a busy
+      // machine a thread that waits must not keep the search from running.
       int spin = 0;
       for (; spin < kIdleSpins && !stop_.load(std::memory_order_relaxed); ++spin) {
         if (open_.load(std::memory_order_relaxed) && workWaits()) break;
-        relax();
+        if (spin % 64 == 63) std::this_thread::yield();
+        else relax();
       }
       if (spin < kIdleSpins) continue;
       sleepers_.fetch_add(1, std::memory_order_seq_cst);
