@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -833,12 +834,28 @@ class Helpers {
   alignas(64) std::atomic<bool> open_{false}, stop_{false};
 };
 
+// What one search runs on: a game of its own and the threads that play
+// frames for it, and what its last search found.
+struct Searcher {
+  Searcher(const WorldData& world, std::uint32_t seed, Tables& tables, std::size_t threads) : player(world, seed, tables) {
+    if (threads > 1) helpers = std::make_unique<Helpers>(threads - 1, world, seed, tables);
+  }
+  Player player;
+  std::unique_ptr<Helpers> helpers;
+  std::size_t lastNodes = 0;  // the states the last search kept
+  bool exhausted = false;     // the last search that failed had seen every state it could reach
+};
+
 class Solver {
  public:
   // Queued states waiting to be taken up at most: each holds its frames' states.
   static constexpr std::size_t kMostQueued = 8192;
-  Solver(const WorldData& world, const SolveOptions& o) : options_(o), main_(world, o.seed, tables_) {
-    start_ = main_.capture();
+  // Searches at once at most: each keeps its states.
+  static constexpr std::size_t kMostSearches = 2;
+  Solver(const WorldData& world, const SolveOptions& o)
+      : options_(o), world_(world), threads_(o.threads != 0 ? o.threads : std::max(1u, std::thread::hardware_concurrency())),
+        main_(world, o.seed, tables_, threads_) {
+    start_ = main_.player.capture();
     for (int y = 1; y <= kWorldHeight; ++y)
       for (int x = 1; x <= kWorldWidth; ++x)
         for (int r = 1; r <= kRoomRows; ++r) {
@@ -847,10 +864,6 @@ class Solver {
             blinking_[static_cast<std::size_t>((y - 1) * kWorldWidth + (x - 1))] = true;
         }
     roomGraph(world);
-    // The search takes its states one by one: past a few threads, more find
-    // little to play and only crowd the ones that do.
-    std::size_t threads = o.threads != 0 ? o.threads : std::max(1u, std::thread::hardware_concurrency());
-    if (threads > 1) helpers_ = std::make_unique<Helpers>(threads - 1, world, o.seed, tables_);
   }
 
   const MapVersion& mapOf(const State& s) const { return tables_.maps[s.map]; }
@@ -1038,9 +1051,10 @@ class Solver {
   }
 
   // Best first over the keys of every frame from `start` until the goal
-  // holds; the path of nodes from the start, or nothing.
+  // holds; the path of nodes from the start, or nothing. On `on` if given,
+  // else on the solver's own game and threads.
   std::optional<std::vector<Node>> search(const State& start, const Goal& goal, bool& won, std::uint64_t& wonTick,
-                                         std::size_t limit = 0) {
+                                         std::size_t limit = 0, Searcher* on = nullptr) {
     if (limit == 0) limit = options_.nodeLimit;
     // What a node of the search keeps: where it came from, by which keys, and
     // its state while it waits to be taken up.
@@ -1053,7 +1067,9 @@ class Solver {
       bool edge;            // whether it is at the edge of the room
     };
     std::vector<Record> nodes;
-    Helpers* helpers = helpers_.get();
+    Searcher& sr = on ? *on : main_;
+    Player& player = sr.player;
+    Helpers* helpers = sr.helpers.get();
     StatePool pool(helpers ? helpers->threads() + 1 : 1);
     StatePool::Share& share = pool.share(0);
     nodes.push_back({-1, 0, share.put(start), 0, static_cast<std::uint8_t>(framesFrom(start)), atTheEdge(start)});
@@ -1067,13 +1083,10 @@ class Solver {
     queue.push({2 * estimate(start, sg.targets), 0, 0});
     won = false;
     struct Stats {
-      Solver& self;
+      Searcher& sr;
       std::vector<Record>& nodes;
-      ~Stats() {
-        self.lastNodes_ = nodes.size();
-        self.totalNodes_ += nodes.size();
-      }
-    } stats{*this, nodes};
+      ~Stats() { sr.lastNodes = nodes.size(); }
+    } stats{sr, nodes};
     const Helpers::Play playOn = [this, &sg](Player& p, StatePool::Share& sh, const State& s, std::size_t i,
                                              Expansion::Outcome& o) { playOutcome(p, sh, s, sg, i, o); };
     struct Ending {
@@ -1097,7 +1110,7 @@ class Solver {
       for (unsigned a : actions) {
         bool w = false;
         std::uint64_t wt = 0;
-        auto next = main_.step(s, a, static_cast<std::int64_t>(path.size()) - 1, w, wt);
+        auto next = player.step(s, a, static_cast<std::int64_t>(path.size()) - 1, w, wt);
         if (!next) throw std::logic_error("a way of the search does not play again");
         path.push_back(*next);
         s = next->s;
@@ -1113,7 +1126,7 @@ class Solver {
       const std::uint64_t d = here.depth + 1;
       Expansion* played = nullptr;
       if (!helpers) {
-        expand(main_, share, pool[here.place], sg, local);
+        expand(player, share, pool[here.place], sg, local);
       } else {
         // The good states near the top of the heap are queued for the
         // threads, as many as can wait.
@@ -1126,7 +1139,7 @@ class Solver {
           });
           if (any) helpers->wake();
         }
-        played = helpers->take(at, here.place, here.frames, main_, share);
+        played = helpers->take(at, here.place, here.frames, player, share);
         settle(here.edge, sg, *played, share);
       }
       struct Release {
@@ -1184,11 +1197,11 @@ class Solver {
       }
       if (found) return found;
       if (full) {
-        exhausted_ = false;
+        sr.exhausted = false;
         return std::nullopt;
       }
     }
-    exhausted_ = true;
+    sr.exhausted = true;
     return std::nullopt;
   }
 
@@ -1264,9 +1277,16 @@ class Solver {
       for (const Node& n : path) entered.insert({roundHalfEven(n.s.g.roomX), roundHalfEven(n.s.g.roomY)});
       std::string script = "# Tamrik: a tour of every room of play, found by tamrik --solve --tour.\n";
       std::uint64_t offset = 0;  // ticks from the first new game to this one's
-      for (auto [x, y] : playRooms_) {
+      // The detours into every room the game did not enter, found at once;
+      // a room entered by an earlier short game needs none.
+      std::vector<std::pair<int, int>> away;
+      for (auto [x, y] : playRooms_)
+        if (!entered.count({x, y})) away.push_back({x, y});
+      const std::vector<Detour> ways = detours(path, away);
+      for (std::size_t r = 0; r < away.size(); ++r) {
+        const auto [x, y] = away[r];
         if (entered.count({x, y})) continue;
-        auto way = detour(path, x, y);
+        const Detour& way = ways[r];
         if (!way) {
           log("room (" + std::to_string(x) + ", " + std::to_string(y) + ") not reached");
           continue;
@@ -1310,9 +1330,9 @@ class Solver {
       const Goal any{chest ? Goal::Win : Goal::Progress};
       bool w = false;
       std::optional<std::vector<Node>> found = search(now, any, w, wonTick, options_.nodeLimit / 8);
-      if (!found && exhausted_) {
+      if (!found && main_.exhausted) {
         log("nothing more can be reached from room (" + formatNumber(now.g.roomX) + ", " + formatNumber(now.g.roomY) +
-            "): " + std::to_string(lastNodes_) + " states");
+            "): " + std::to_string(main_.lastNodes) + " states");
         break;
       }
       if (!found) {
@@ -1332,8 +1352,8 @@ class Solver {
           if (found) break;
           failed.insert({t.x, t.y, t.row, t.column});
           log("  (" + std::to_string(t.x) + ", " + std::to_string(t.y) + ") row " + std::to_string(t.row) + " column " +
-              std::to_string(t.column) + " not found within " + std::to_string(lastNodes_) + " states" +
-              (exhausted_ ? " (all that can be reached)" : ""));
+              std::to_string(t.column) + " not found within " + std::to_string(main_.lastNodes) + " states" +
+              (main_.exhausted ? " (all that can be reached)" : ""));
         }
       }
       if (!found) {
@@ -1347,7 +1367,7 @@ class Solver {
       won = w;
       log("frame " + std::to_string(path.size()) + ": room (" + formatNumber(now.g.roomX) + ", " +
           formatNumber(now.g.roomY) + ") score " + formatNumber(now.g.score) + " energy " + formatNumber(now.g.energy) +
-          " (" + std::to_string(lastNodes_) + " states)");
+          " (" + std::to_string(main_.lastNodes) + " states)");
     }
     result.won = won;
     result.frames = path.size();
@@ -1418,7 +1438,7 @@ class Solver {
             now = path.back().s;
           } else {
             log("room (" + std::to_string(leg.x) + ", " + std::to_string(leg.y) + "): \"" + sp.c +
-                "\" not found within " + std::to_string(lastNodes_) + " states");
+                "\" not found within " + std::to_string(main_.lastNodes) + " states");
           }
         }
         // Coins and the like, nearest first, while they come cheap.
@@ -1448,7 +1468,7 @@ class Solver {
           break;
         }
         log("room (" + std::to_string(leg.x) + ", " + std::to_string(leg.y) + "): no way out found within " +
-            std::to_string(lastNodes_) + " states" + (attempt == 0 ? "; once more without the coins" : ""));
+            std::to_string(main_.lastNodes) + " states" + (attempt == 0 ? "; once more without the coins" : ""));
         path.resize(entryFrames);
         now = entry;
         if (attempt == 1) {
@@ -1526,7 +1546,8 @@ class Solver {
 
   // A way from some frame of the game into a room it passes by: the frame's
   // index and the frames of the way.
-  std::optional<std::pair<std::size_t, std::vector<Node>>> detour(const std::vector<Node>& path, int x, int y) {
+  using Detour = std::optional<std::pair<std::size_t, std::vector<Node>>>;
+  Detour detour(const std::vector<Node>& path, int x, int y) {
     for (std::size_t i : nearStates(path, [&](long rx, long ry) { return roomDistance(rx, ry, x, y) <= 2; })) {
       bool w = false;
       std::uint64_t t = 0;
@@ -1534,6 +1555,62 @@ class Solver {
         return std::pair<std::size_t, std::vector<Node>>{i, *way};
     }
     return std::nullopt;
+  }
+
+  // The detours into several rooms, the same as one by one, found by
+  // several searches at once, each on threads of its own. Every search
+  // from the frames a detour tries is made, unless one from an earlier
+  // frame already found a way: a detour takes the first way in its order.
+  std::vector<Detour> detours(const std::vector<Node>& path, const std::vector<std::pair<int, int>>& rooms) {
+    std::vector<Detour> out(rooms.size());
+    struct Job {
+      std::size_t room, from;
+    };
+    std::vector<Job> jobs;
+    for (std::size_t r = 0; r < rooms.size(); ++r) {
+      const auto [x, y] = rooms[r];
+      for (std::size_t i : nearStates(path, [&](long rx, long ry) { return roomDistance(rx, ry, x, y) <= 2; }))
+        jobs.push_back({r, i});
+    }
+    const std::size_t searches = std::min({jobs.size(), threads_, kMostSearches});
+    if (searches <= 1) {
+      for (std::size_t r = 0; r < rooms.size(); ++r) out[r] = detour(path, rooms[r].first, rooms[r].second);
+      return out;
+    }
+    std::vector<std::optional<std::vector<Node>>> ways(jobs.size());
+    // For each room, the first job that found a way so far.
+    std::vector<std::atomic<std::size_t>> first(rooms.size());
+    for (auto& f : first) f.store(jobs.size());
+    std::atomic<std::size_t> next{0};
+    std::mutex failure;
+    std::exception_ptr error;
+    auto work = [&] {
+      try {
+        Searcher on(world_, options_.seed, tables_, std::max<std::size_t>(1, threads_ / searches));
+        for (std::size_t k; (k = next.fetch_add(1)) < jobs.size();) {
+          const Job& job = jobs[k];
+          if (first[job.room].load() < k) continue;
+          bool w = false;
+          std::uint64_t t = 0;
+          const auto [x, y] = rooms[job.room];
+          ways[k] = search(path[job.from].s, Goal{Goal::EnterRoom, x, y}, w, t, options_.nodeLimit / 4, &on);
+          if (!ways[k]) continue;
+          for (std::size_t f = first[job.room].load(); k < f && !first[job.room].compare_exchange_weak(f, k);) {
+          }
+        }
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(failure);
+        if (!error) error = std::current_exception();
+        next.store(jobs.size());
+      }
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < searches; ++i) threads.emplace_back(work);
+    for (auto& t : threads) t.join();
+    if (error) std::rethrow_exception(error);
+    for (std::size_t r = 0; r < rooms.size(); ++r)
+      if (const std::size_t k = first[r].load(); k < jobs.size()) out[r] = std::pair<std::size_t, std::vector<Node>>{jobs[k].from, *ways[k]};
+    return out;
   }
 
   void report(const std::vector<Node>& path, SolveResult& result) {
@@ -1551,8 +1628,13 @@ class Solver {
       for (std::size_t i : nearStates(path, near)) out.push_back(path[i].s);
       return out;
     };
+    std::vector<std::pair<int, int>> away;  // the rooms of play the game did not enter
+    for (auto [x, y] : playRooms_)
+      if (!entered.count({x, y})) away.push_back({x, y});
+    const std::vector<Detour> ways = detours(path, away);
     for (auto [x, y] : playRooms_) {
-      bool ok = entered.count({x, y}) > 0 || detour(path, x, y).has_value();
+      const auto it = std::find(away.begin(), away.end(), std::pair<int, int>{x, y});
+      bool ok = it == away.end() || ways[static_cast<std::size_t>(it - away.begin())].has_value();
       result.report.push_back("room (" + std::to_string(x) + ", " + std::to_string(y) + ") entered: " + yes(ok));
     }
     for (const Special& sp : specials_) {
@@ -1581,11 +1663,10 @@ class Solver {
  private:
   SolveOptions options_;
   Tables tables_;
-  Player main_;  // the game of the search itself
+  const WorldData& world_;
+  std::size_t threads_;  // the threads the solver uses
+  Searcher main_;        // what the searches run on, one after the other
   State start_;
-  std::unique_ptr<Helpers> helpers_;
-  std::size_t lastNodes_ = 0, totalNodes_ = 0;
-  bool exhausted_ = false;  // the last search that failed had seen every state it could reach
   std::optional<std::pair<long, long>> keepTo_;  // the room a search is kept to
   std::vector<std::vector<int>> distance_;
   std::array<bool, kRoomCount> blinking_{};  // rooms with tiles that blink
