@@ -81,11 +81,35 @@ const WorldData& smallWorld() {
   return world;
 }
 
-SolveResult solveSmallWorld(unsigned threads) {
+// The same room with a way out beside the chest into the next room, which
+// the game that wins does not need.
+const WorldData& smallWorldWithASideRoom() {
+  static const WorldData& world = [] () -> const WorldData& {
+    test::TestWorld w;
+    std::vector<std::string> rows(18, "M" + std::string(28, '.') + "M");
+    rows[0] = rows[17] = std::string(30, 'M');
+    rows[16] = "M.!" + std::string(24, 'O') + "...";
+    rows[15] = "M" + std::string(27, '.') + "E.";
+    rows[14] = "M" + std::string(26, '.') + "--M";
+    rows[13] = "M" + std::string(28, 'O') + "M";
+    rows[12] = "M" + std::string(28, '-') + "M";
+    rows[12][10] = '.';
+    rows[10] = "M" + std::string(28, 'O') + "M";
+    w.room(1, 1, rows);
+    std::vector<std::string> side(18, "M" + std::string(28, '.') + "M");
+    side[0] = side[17] = std::string(30, 'M');
+    side[15][0] = side[16][0] = '.';
+    w.room(2, 1, side);
+    return test::PlayRun::keptWorld(w);
+  }();
+  return world;
+}
+
+SolveResult solveSmallWorld(unsigned threads, bool report = false, const WorldData& world = smallWorld()) {
   SolveOptions o;
   o.nodeLimit = 400000;
   o.threads = threads;
-  return solveWorld(smallWorld(), o, false);
+  return solveWorld(world, o, report);
 }
 
 // The solver wins a small world of its own by going for the nearest items,
@@ -102,14 +126,29 @@ TEST(Solver, WinsASmallWorldAndItsScriptReplays) {
 }
 
 // Threads only play frames the search would play alone: the same script,
-// frame for frame, whatever their number and however they happen to run.
+// frame for frame, whatever their number and however they happen to run;
+// more threads than a state has frames share out the frames of several.
 TEST(Solver, TheSameScriptForEveryNumberOfThreads) {
   const SolveResult alone = solveSmallWorld(1);
   ASSERT_TRUE(alone.won);
-  for (unsigned threads : {2u, 3u, 4u, 2u, 4u}) {
+  for (unsigned threads : {2u, 3u, 4u, 2u, 4u, 8u, 16u}) {
     const SolveResult r = solveSmallWorld(threads);
     EXPECT_EQ(r.script, alone.script) << threads << " threads";
     EXPECT_EQ(r.frames, alone.frames) << threads << " threads";
+  }
+}
+
+// The report's detours into the rooms the game did not enter run side by
+// side with more threads: each room's answer is still the one found alone.
+TEST(Solver, TheSameReportForEveryNumberOfThreads) {
+  const SolveResult alone = solveSmallWorld(1, true, smallWorldWithASideRoom());
+  ASSERT_TRUE(alone.won);
+  EXPECT_NE(std::find(alone.report.begin(), alone.report.end(), "room (2, 1) entered: yes"), alone.report.end());
+  for (unsigned threads : {2u, 4u, 8u}) {
+    const SolveResult r = solveSmallWorld(threads, true, smallWorldWithASideRoom());
+    EXPECT_EQ(r.report, alone.report) << threads << " threads";
+    EXPECT_EQ(r.allReachable, alone.allReachable) << threads << " threads";
+    EXPECT_EQ(r.script, alone.script) << threads << " threads";
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -46,8 +47,6 @@ enum Key : unsigned { kLeft = 1, kRight = 2, kJump = 4, kSafeLeft = 8, kSafeRigh
 constexpr unsigned kActions[] = {0, kLeft, kRight, kJump, kLeft | kJump, kRight | kJump};
 constexpr unsigned kConveyorActions[] = {0, kJump};
 constexpr std::size_t kMostActions = std::size(kActions);
-// The threads a search uses at most.
-constexpr std::size_t kMostThreads = 4;
 
 struct KeyName {
   unsigned bit;
@@ -538,9 +537,12 @@ class StatePool {
 // The frames from one state, one for each key tried, with what the search
 // asks of each: its hash, its estimate, whether it reaches the goal.
 struct Expansion {
-  struct Outcome {
+  // Each in a cache line of its own: threads write them side by side.
+  struct alignas(64) Outcome {
     bool alive = false, won = false, reached = false;
     std::uint8_t action = 0;
+    std::uint8_t frames = 0;  // how many frames the state after it has
+    bool edge = false;        // whether the state after it is at the edge of the room
     Single energy = 0;
     std::int32_t roomX = 0, roomY = 0;
     std::uint32_t place = 0;  // the state in the pool
@@ -549,7 +551,12 @@ struct Expansion {
   };
   std::array<Outcome, kMostActions> outcomes;
   std::size_t count = 0;
-  std::uint32_t owner = 0;  // the thread whose expansion it is
+  // Shared out among threads: the node and the place of its state, and
+  // how many of its frames are taken up and played.
+  std::uint32_t node = 0, from = 0;
+  std::atomic<std::uint32_t> total{0};
+  alignas(64) std::atomic<std::uint32_t> claimed{0};
+  alignas(64) std::atomic<std::uint32_t> done{0};
 };
 
 // What a search looks for, from where.
@@ -564,6 +571,20 @@ struct SearchGoal {
 // tells its best few without taking them out.
 class OpenQueue : public std::priority_queue<Open> {
  public:
+  // A mark kept with a node in the heap, which the order does not look at.
+  static constexpr std::uint32_t kMark = 1u << 31;
+  // Calls `f` with each node not marked yet among the first `n` places of
+  // the heap, and marks it. Those places hold good states, near the best,
+  // and are looked through at little cost.
+  template <typename F>
+  void markTop(std::size_t n, F f) {
+    n = std::min(n, c.size());
+    for (std::size_t i = 0; i < n; ++i)
+      if (!(c[i].node & kMark)) {
+        f(c[i].node);
+        c[i].node |= kMark;
+      }
+  }
   // The `n` best, best first, as pop would give them.
   void best(std::size_t n, std::vector<Open>& out) {
     out.clear();
@@ -592,18 +613,20 @@ class OpenQueue : public std::priority_queue<Open> {
 
 // Threads that play the frames of the states a search will take up soon,
 // while the search goes on. Whenever the search comes to a state no one has
-// played yet, or the threads run out of states to play, it queues the best
-// of the states it will take up next; the threads take the queued states in
-// turn. What a search finds does not depend on them: a state's frames are
-// the same whoever plays them, and the search takes every state in the
-// order it would take it alone. Who plays a state is settled by its status.
+// queued yet, or the threads run out of frames to play, it queues the best
+// of the states it will take up next; the threads take the frames of the
+// queued states in turn, one frame at a time, so that several threads play
+// the frames of one state at once. The state the search takes up now comes
+// first: the search plays its frames too, and the threads that are free join
+// in. What a search finds does not depend on them: a frame is the same
+// whoever plays it, and the search takes every state in the order it would
+// take it alone.
 class Helpers {
  public:
-  using Expand = std::function<void(Player&, StatePool::Share&, const State&, Expansion&)>;
-  // A node's state: not queued, queued, being played, played.
-  enum : std::uint8_t { kAlone = 0, kQueued = 1, kPlaying = 2, kPlayed = 3 };
+  // Plays frame `i` of those from state `s` into `o`.
+  using Play = std::function<void(Player&, StatePool::Share&, const State& s, std::size_t i, Expansion::Outcome& o)>;
 
-  Helpers(std::size_t threads, const WorldData& world, std::uint32_t seed, Tables& tables) : boxes_(threads), returns_(threads) {
+  Helpers(std::size_t threads, const WorldData& world, std::uint32_t seed, Tables& tables) {
     for (std::size_t i = 0; i < threads; ++i) players_.push_back(std::make_unique<Player>(world, seed, tables));
     for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this, i] { work(i); });
   }
@@ -612,111 +635,94 @@ class Helpers {
     round_.fetch_add(1);
     round_.notify_all();
     for (auto& t : threads_) t.join();
-    for (Box& b : boxes_) {
-      for (Expansion* e : b.free) delete e;
-      for (Expansion* e : b.inbox) delete e;
-    }
-    for (auto& r : returns_)
-      for (Expansion* e : r) delete e;
+    for (Expansion* e : free_) delete e;
   }
   std::size_t threads() const { return threads_.size(); }
 
   // A search begins: up to `nodes` nodes, their states in `pool`, whose
   // shares from 1 on are the threads'.
-  void begin(std::size_t nodes, StatePool& pool, const Expand& expand) {
-    status_.reset(static_cast<std::atomic<std::uint8_t>*>(std::calloc(nodes, sizeof(std::atomic<std::uint8_t>))));
+  void begin(std::size_t nodes, StatePool& pool, const Play& play) {
     results_.reset(static_cast<Expansion**>(std::calloc(nodes, sizeof(Expansion*))));
-    queue_.reset(static_cast<Queued*>(std::calloc(nodes, sizeof(Queued))));
-    if (!status_ || !results_ || !queue_) throw std::bad_alloc();
-    capacity_ = nodes;
+    queue_.reset(static_cast<std::atomic<Expansion*>*>(std::calloc(nodes, sizeof(std::atomic<Expansion*>))));
+    if (!results_ || !queue_) throw std::bad_alloc();
     pool_ = &pool;
-    expand_ = &expand;
+    play_ = &play;
     queued_.store(0);
     next_.store(0);
+    urgent_.store(nullptr);
     open_.store(true);
   }
-  // The search ends: the threads stop taking states up, and what they played
-  // and the search never took goes.
+  // The search ends: the threads stop taking frames up, and what was queued
+  // and never taken goes.
   void end() {
     open_.store(false);
     while (busy_.load() != 0) relax();
-    for (std::size_t i = 0; i < capacity_; ++i)
-      if (status_[i].load(std::memory_order_relaxed) == kPlayed && results_[i]) release(results_[i]);
-    status_.reset();
+    urgent_.store(nullptr);
+    const std::size_t queued = queued_.load();
+    for (std::size_t k = 0; k < queued; ++k) {
+      Expansion* e = queue_[k].load(std::memory_order_relaxed);
+      if (results_[e->node] == e) release(e);
+    }
     results_.reset();
     queue_.reset();
-    capacity_ = 0;
     pool_ = nullptr;
   }
 
-  std::uint8_t status(std::int64_t node) const { return status_[static_cast<std::size_t>(node)].load(std::memory_order_acquire); }
-  // Queues a node whose status is kAlone, its state in place `place`.
-  void queue(std::int64_t node, std::uint32_t place) {
-    status_[static_cast<std::size_t>(node)].store(kQueued, std::memory_order_relaxed);
+  // How many expansions are out: queued or taken, not given back yet.
+  std::size_t live() const { return live_; }
+  // Queues a node not queued yet, its state in place `place`, with the
+  // number of frames from it.
+  void queue(std::int64_t node, std::uint32_t place, std::uint32_t frames) {
+    Expansion* e = prepare(node, place, frames);
     const std::size_t at = queued_.load(std::memory_order_relaxed);
-    queue_[at] = {static_cast<std::uint32_t>(node), place};
-    queued_.store(at + 1, std::memory_order_release);
+    queue_[at].store(e, std::memory_order_relaxed);
+    queued_.store(at + 1, std::memory_order_seq_cst);
   }
-  // How many queued states no thread has taken yet.
+  // How many queued states are left whose frames no thread has begun.
   std::size_t waiting() const { return queued_.load(std::memory_order_relaxed) - next_.load(std::memory_order_relaxed); }
-  // After queueing `n` states: wakes sleeping threads for those that the
-  // threads looking for work on the spot will not take.
-  void wake(std::size_t n) {
+  // After queueing: wakes the threads that sleep.
+  void wake() {
+    if (sleepers_.load(std::memory_order_seq_cst) == 0) return;
     round_.fetch_add(1);
-    const auto looking = static_cast<std::size_t>(looking_.load());
-    if (n <= looking) return;
-    n -= looking;
-    for (int sleeping = sleepers_.load(); n > 0 && sleeping > 0; --n, --sleeping) round_.notify_one();
+    round_.notify_all();
   }
 
-  // The frames from node `node` (its state `s`): played here when no thread
-  // has taken it up (into `local`; nothing is returned), else those of the
-  // thread, to be given back with release.
-  Expansion* take(std::int64_t node, const State& s, Expansion& local, Player& player, StatePool::Share& share) {
-    auto& status = status_[static_cast<std::size_t>(node)];
-    for (int spin = 0;; ++spin) {
-      std::uint8_t now = status.load(std::memory_order_acquire);
-      if ((now == kAlone || now == kQueued) && status.compare_exchange_strong(now, kPlaying, std::memory_order_acq_rel)) {
-        (*expand_)(player, share, s, local);
-        return nullptr;
-      }
-      if (now == kPlayed) break;
-      // A thread plays it. With one thread only, the search plays a queued
-      // state meanwhile when there are some; with more, the state comes
-      // sooner than another could be played.
-      if (threads_.size() == 1 && waiting() > 1 && playOne(player, share, nullptr)) continue;
+  // The frames from node `node` (its state in place `place`), all played:
+  // played here, and by every thread that is free, unless threads played
+  // them already. To be given back with release.
+  Expansion* take(std::int64_t node, std::uint32_t place, std::uint32_t frames, Player& player, StatePool::Share& share) {
+    Expansion* e = results_[static_cast<std::size_t>(node)];
+    if (!e) {
+      e = prepare(node, place, frames);
+      urgent_.store(e, std::memory_order_seq_cst);
+      wake();
+    } else if (e->claimed.load(std::memory_order_relaxed) < frames) {
+      urgent_.store(e, std::memory_order_relaxed);
+    }
+    while (playFrame(*e, player, share)) {
+    }
+    for (int spin = 0; e->done.load(std::memory_order_acquire) < frames; ++spin) {
       if (spin < kSpins) relax();
       else std::this_thread::yield();
     }
-    return std::exchange(results_[static_cast<std::size_t>(node)], nullptr);
+    results_[static_cast<std::size_t>(node)] = nullptr;
+    return e;
   }
-  // Gives back what take returned, to the thread it came from.
+  // Gives back what take returned.
   void release(Expansion* e) {
-    if (e->owner == kSearch) {
-      delete e;
-      return;
-    }
-    auto& back = returns_[e->owner];
-    back.push_back(e);
-    if (back.size() >= kBatch) {
-      std::lock_guard<std::mutex> lock(boxes_[e->owner].mutex);
-      boxes_[e->owner].inbox.insert(boxes_[e->owner].inbox.end(), back.begin(), back.end());
-      back.clear();
-    }
+    results_[e->node] = nullptr;
+    // A thread that still holds it finds no frame left in it.
+    e->claimed.store(kClosed, std::memory_order_relaxed);
+    free_.push_back(e);
+    --live_;
   }
 
  private:
   static constexpr int kSpins = 256;
-  static constexpr std::size_t kBatch = 64;
-  struct Queued {
-    std::uint32_t node, place;
-  };
-  // A thread's expansions: those it may fill, and those given back to it.
-  struct Box {
-    std::vector<Expansion*> free;
-    std::mutex mutex;
-    std::vector<Expansion*> inbox;
-  };
+  // Waits on the spot before sleeping: frames come every microsecond or so
+  // while a search runs, and sleeping and being woken costs far more.
+  static constexpr int kIdleSpins = 1 << 14;
+  static constexpr std::uint32_t kClosed = 1u << 30;
 
   // A pause in a wait on the spot.
   static void relax() {
@@ -727,102 +733,129 @@ class Helpers {
 #endif
   }
 
-  Expansion* fresh(std::size_t thread) {
-    Box& b = boxes_[thread];
-    if (b.free.empty()) {
-      std::lock_guard<std::mutex> lock(b.mutex);
-      b.free.swap(b.inbox);
+  Expansion* prepare(std::int64_t node, std::uint32_t place, std::uint32_t frames) {
+    Expansion* e;
+    if (free_.empty()) {
+      e = new Expansion;
+      e->claimed.store(kClosed, std::memory_order_relaxed);
+    } else {
+      e = free_.back();
+      free_.pop_back();
     }
-    if (b.free.empty()) {
-      auto* e = new Expansion;
-      e->owner = static_cast<std::uint32_t>(thread);
-      return e;
-    }
-    Expansion* e = b.free.back();
-    b.free.pop_back();
+    ++live_;
+    e->node = static_cast<std::uint32_t>(node);
+    e->from = place;
+    e->count = frames;
+    e->total.store(frames, std::memory_order_relaxed);
+    e->done.store(0, std::memory_order_relaxed);
+    // Opens it: a thread that claims a frame sees all of the above.
+    e->claimed.store(0, std::memory_order_release);
+    results_[static_cast<std::size_t>(node)] = e;
     return e;
   }
 
-  // Plays the next queued state no one plays yet (the search's, `thread`
-  // nullptr, into an expansion of its own); false when there is none.
-  bool playOne(Player& player, StatePool::Share& share, const std::size_t* thread) {
-    while (open_.load()) {
+  // Plays the next frame of `e` no one has taken; false when there is none.
+  bool playFrame(Expansion& e, Player& player, StatePool::Share& share) {
+    if (e.claimed.load(std::memory_order_relaxed) >= kMostActions) return false;
+    const std::uint32_t i = e.claimed.fetch_add(1, std::memory_order_acq_rel);
+    const std::uint32_t total = e.total.load(std::memory_order_relaxed);
+    if (i >= total) return false;
+    (*play_)(player, share, (*pool_)[e.from], i, e.outcomes[i]);
+    e.done.fetch_add(1, std::memory_order_release);
+    return true;
+  }
+
+  // Plays one frame: of the state the search takes up now, else of the
+  // first queued state with frames left; false when there is none.
+  bool playOne(Player& player, StatePool::Share& share) {
+    if (Expansion* u = urgent_.load(std::memory_order_acquire); u && playFrame(*u, player, share)) return true;
+    for (;;) {
       std::size_t k = next_.load(std::memory_order_acquire);
       if (k >= queued_.load(std::memory_order_acquire)) return false;
-      if (!next_.compare_exchange_weak(k, k + 1, std::memory_order_acq_rel)) continue;
-      const Queued q = queue_[k];
-      auto& status = status_[q.node];
-      std::uint8_t expected = kQueued;
-      if (!status.compare_exchange_strong(expected, kPlaying, std::memory_order_acq_rel)) continue;
-      // The node is this thread's: its state stays in its place until it is played.
-      Expansion* e;
-      if (thread) {
-        e = fresh(*thread);
-      } else {
-        e = new Expansion;
-        e->owner = kSearch;
-      }
-      (*expand_)(player, share, (*pool_)[q.place], *e);
-      results_[q.node] = e;
-      status.store(kPlayed, std::memory_order_release);
-      return true;
+      Expansion* e = queue_[k].load(std::memory_order_relaxed);
+      if (playFrame(*e, player, share)) return true;
+      next_.compare_exchange_weak(k, k + 1, std::memory_order_acq_rel);
     }
-    return false;
+  }
+
+  bool workWaits() const {
+    if (next_.load(std::memory_order_relaxed) < queued_.load(std::memory_order_relaxed)) return true;
+    const Expansion* u = urgent_.load(std::memory_order_relaxed);
+    return u && u->claimed.load(std::memory_order_relaxed) < kMostActions;
   }
 
   void work(std::size_t i) {
-    // Rounds count from 0, before any thread runs.
-    std::uint32_t seen = 0;
+    std::uint32_t seen = round_.load();
     for (;;) {
       if (stop_.load()) return;
       busy_.fetch_add(1);
       bool any = false;
       if (open_.load()) {
         StatePool::Share& share = pool_->share(i + 1);
-        while (playOne(*players_[i], share, &i)) any = true;
+        while (playOne(*players_[i], share)) any = true;
       }
       busy_.fetch_sub(1);
       if (any) continue;
-      // States are queued every few microseconds while a search runs: a
-      // short wait on the spot costs less than sleeping and being woken.
-      looking_.fetch_add(1);
-      for (int spin = 0; spin < kSpins && round_.load(std::memory_order_acquire) == seen; ++spin) relax();
-      looking_.fetch_sub(1);
-      if (round_.load() == seen) {
-        sleepers_.fetch_add(1);
-        if (round_.load() == seen) round_.wait(seen);
-        sleepers_.fetch_sub(1);
+      // Now and then the processor is offered to other work: on a busy
+      // machine a thread that waits must not keep the search from running.
+      int spin = 0;
+      for (; spin < kIdleSpins && !stop_.load(std::memory_order_relaxed); ++spin) {
+        if (open_.load(std::memory_order_relaxed) && workWaits()) break;
+        if (spin % 64 == 63) std::this_thread::yield();
+        else relax();
       }
+      if (spin < kIdleSpins) continue;
+      sleepers_.fetch_add(1, std::memory_order_seq_cst);
+      if (!(open_.load() && workWaits()) && round_.load() == seen) round_.wait(seen);
+      sleepers_.fetch_sub(1);
       seen = round_.load();
     }
   }
 
   std::vector<std::unique_ptr<Player>> players_;
   std::vector<std::thread> threads_;
-  std::vector<Box> boxes_;                       // one for each thread
-  std::vector<std::vector<Expansion*>> returns_;  // the search's, by thread, to be handed back
+  std::vector<Expansion*> free_;  // the search's, to be used again
+  std::size_t live_ = 0;
   struct Free {
     void operator()(void* p) const { std::free(p); }
   };
-  std::unique_ptr<std::atomic<std::uint8_t>[], Free> status_;
-  std::unique_ptr<Expansion*[], Free> results_;
-  std::unique_ptr<Queued[], Free> queue_;  // every node is queued once at most
-  std::size_t capacity_ = 0;
+  std::unique_ptr<Expansion*[], Free> results_;  // the search's: the expansion of each queued node
+  std::unique_ptr<std::atomic<Expansion*>[], Free> queue_;  // every node is queued once at most
   StatePool* pool_ = nullptr;
-  const Expand* expand_ = nullptr;
-  std::atomic<std::size_t> queued_{0}, next_{0};
-  std::atomic<std::uint32_t> round_{0};
-  std::atomic<int> sleepers_{0}, looking_{0}, busy_{0};
-  std::atomic<bool> open_{false}, stop_{false};
+  const Play* play_ = nullptr;
+  // Each in a cache line of its own: the search writes some, the threads
+  // others, and every thread reads them all the time.
+  alignas(64) std::atomic<std::size_t> queued_{0};
+  alignas(64) std::atomic<std::size_t> next_{0};
+  alignas(64) std::atomic<Expansion*> urgent_{nullptr};  // the state the search takes up now
+  alignas(64) std::atomic<std::uint32_t> round_{0};
+  alignas(64) std::atomic<int> sleepers_{0};
+  alignas(64) std::atomic<int> busy_{0};
+  alignas(64) std::atomic<bool> open_{false}, stop_{false};
+};
 
- public:
-  static constexpr std::uint32_t kSearch = 0xFFFFFFFFu;  // the owner of the search's own expansions
+// What one search runs on: a game of its own and the threads that play
+// frames for it, and what its last search found.
+struct Searcher {
+  Searcher(const WorldData& world, std::uint32_t seed, Tables& tables, std::size_t threads) : player(world, seed, tables) {
+    if (threads > 1) helpers = std::make_unique<Helpers>(threads - 1, world, seed, tables);
+  }
+  Player player;
+  std::unique_ptr<Helpers> helpers;
+  std::size_t lastNodes = 0;  // the states the last search kept
+  bool exhausted = false;     // the last search that failed had seen every state it could reach
 };
 
 class Solver {
  public:
-  Solver(const WorldData& world, const SolveOptions& o) : options_(o), main_(world, o.seed, tables_) {
-    start_ = main_.capture();
+  // Queued states waiting to be taken up at most: each holds its frames' states.
+  static constexpr std::size_t kMostQueued = 8192;
+  // Searches at once at most: each keeps its states.
+  static constexpr std::size_t kMostSearches = 2;
+  Solver(const WorldData& world, const SolveOptions& o)
+      : options_(o), world_(world), threads_(o.threads != 0 ? o.threads : std::max(1u, std::thread::hardware_concurrency())),
+        main_(world, o.seed, tables_, threads_) {
+    start_ = main_.player.capture();
     for (int y = 1; y <= kWorldHeight; ++y)
       for (int x = 1; x <= kWorldWidth; ++x)
         for (int r = 1; r <= kRoomRows; ++r) {
@@ -831,11 +864,6 @@ class Solver {
             blinking_[static_cast<std::size_t>((y - 1) * kWorldWidth + (x - 1))] = true;
         }
     roomGraph(world);
-    // The search takes its states one by one: past a few threads, more find
-    // little to play and only crowd the ones that do.
-    std::size_t threads = o.threads != 0 ? o.threads : std::max(1u, std::thread::hardware_concurrency());
-    threads = std::min(threads, kMostThreads);
-    if (threads > 1) helpers_ = std::make_unique<Helpers>(threads - 1, world, o.seed, tables_);
   }
 
   const MapVersion& mapOf(const State& s) const { return tables_.maps[s.map]; }
@@ -907,17 +935,27 @@ class Solver {
   // Frames at least needed, roughly, to reach the nearest target: the figure
   // moves 2 pixels a frame sideways and 5 up or down, across rooms as within one.
   static double estimate(const State& s, const std::vector<Target>& targets) { return estimate(s, pointsOf(targets)); }
+  // The same with the points in the order of their x: only the points
+  // nearer across than the best so far are looked at.
   static double estimate(const State& s, const std::vector<Point>& points) {
+    if (points.empty()) return 0;
     const double x = (s.g.roomX - 1) * 300.0 + s.g.playerX, y = (s.g.roomY - 1) * 180.0 + s.g.playerY;
+    const auto at = std::lower_bound(points.begin(), points.end(), x, [](const Point& p, double v) { return p.x < v; });
     double best = 1e18;
-    for (const Point& p : points) best = std::min(best, std::max(std::abs(p.x - x) / 2.0, std::abs(p.y - y) / 5.0));
-    return points.empty() ? 0 : best;
+    for (auto it = at; it != points.end() && (it->x - x) / 2.0 < best; ++it)
+      best = std::min(best, std::max((it->x - x) / 2.0, std::abs(it->y - y) / 5.0));
+    for (auto it = at; it != points.begin() && (x - (it - 1)->x) / 2.0 < best;) {
+      --it;
+      best = std::min(best, std::max((x - it->x) / 2.0, std::abs(it->y - y) / 5.0));
+    }
+    return best;
   }
-  // Where targets lie, in pixels across the whole grid of rooms.
+  // Where targets lie, in pixels across the whole grid of rooms, in the order of their x.
   static std::vector<Point> pointsOf(const std::vector<Target>& targets) {
     std::vector<Point> out;
     for (const Target& t : targets)
       out.push_back({(t.x - 1) * 300.0 + (t.column - 1) * 10.0 - 4, (t.y - 1) * 180.0 + (t.row - 1) * 10.0});
+    std::sort(out.begin(), out.end(), [](const Point& a, const Point& b) { return a.x < b.x; });
     return out;
   }
   bool blinks(long x, long y) const {
@@ -954,42 +992,69 @@ class Solver {
     return g.lifeLost == 0 && g.lives >= 0 && (g.playerX >= 285 || g.playerX <= 5 || g.playerY >= 165 || g.playerY <= 5);
   }
 
+  // How many frames a state has: one for each key it allows.
+  static std::uint32_t framesFrom(const State& s) {
+    if (s.g.lifeLost == 1) return 1;
+    return s.g.onConveyor == 1 ? static_cast<std::uint32_t>(std::size(kConveyorActions))
+                               : static_cast<std::uint32_t>(std::size(kActions));
+  }
+  // Frame `i` from `s` and what the search asks of it; on any thread, with
+  // that thread's game.
+  void playOutcome(Player& player, StatePool::Share& share, const State& s, const SearchGoal& sg, std::size_t i,
+                   Expansion::Outcome& o) const {
+    const unsigned action = (s.g.onConveyor == 1 && s.g.lifeLost != 1 ? kConveyorActions : kActions)[i];
+    std::uint64_t wonTick = 0;
+    auto next = player.step(s, action, 0, o.won, wonTick);
+    o.alive = next.has_value();
+    if (!o.alive) return;
+    const State& n = next->s;
+    o.action = static_cast<std::uint8_t>(action);
+    o.energy = n.g.energy;
+    o.roomX = static_cast<std::int32_t>(roundHalfEven(n.g.roomX));
+    o.roomY = static_cast<std::int32_t>(roundHalfEven(n.g.roomY));
+    o.hash = hash(n);
+    o.estimate = estimate(n, sg.targets);
+    o.reached = reached(sg.goal, s, n);
+    o.frames = static_cast<std::uint8_t>(framesFrom(n));
+    o.edge = atTheEdge(n);
+    o.place = share.put(n);
+  }
+  // A search kept to one room: when the frame without keys from a state at
+  // the edge leaves the room for one the search drops, every other key's
+  // frame would leave it too.
+  static bool leavesForGood(bool atEdge, const SearchGoal& sg, const Expansion& e) {
+    return e.count > 1 && sg.keepTo && e.outcomes[0].alive && atEdge && !keptIn(e.outcomes[0], sg);
+  }
   // The frames from `s` with every key the state allows, and what the search
-  // asks of each; on any thread, with that thread's game.
+  // asks of each.
   void expand(Player& player, StatePool::Share& share, const State& s, const SearchGoal& sg, Expansion& e) const {
-    const bool onBelt = s.g.onConveyor == 1;
-    const bool restart = s.g.lifeLost == 1;
-    const unsigned* first = onBelt ? kConveyorActions : kActions;
-    e.count = restart ? 1 : onBelt ? std::size(kConveyorActions) : std::size(kActions);
+    e.count = framesFrom(s);
     for (std::size_t i = 0; i < e.count; ++i) {
       Expansion::Outcome& o = e.outcomes[i];
-      std::uint64_t wonTick = 0;
-      auto next = player.step(s, first[i], 0, o.won, wonTick);
-      o.alive = next.has_value();
-      if (!o.alive) continue;
-      const State& n = next->s;
-      o.action = static_cast<std::uint8_t>(first[i]);
-      o.energy = n.g.energy;
-      o.roomX = static_cast<std::int32_t>(roundHalfEven(n.g.roomX));
-      o.roomY = static_cast<std::int32_t>(roundHalfEven(n.g.roomY));
-      if (i == 0 && e.count > 1 && sg.keepTo && atTheEdge(s) && !keptIn(o, sg)) {
-        // The frame left the room for one the search drops. Whether a frame
-        // leaves the room does not depend on the keys: every other key's
-        // frame would leave it too.
+      playOutcome(player, share, s, sg, i, o);
+      if (i == 0 && leavesForGood(atTheEdge(s), sg, e)) {
+        share.give(o.place);
         for (std::size_t k = 0; k < e.count; ++k) e.outcomes[k].alive = false;
         return;
       }
-      o.hash = hash(n);
-      o.estimate = estimate(n, sg.targets);
-      o.reached = reached(sg.goal, s, n);
-      o.place = share.put(n);
     }
+  }
+  // The same for frames played by several threads, once all are played.
+  // `atEdge`: whether the state they come from is at the edge of the room.
+  static void settle(bool atEdge, const SearchGoal& sg, Expansion& e, StatePool::Share& share) {
+    if (!leavesForGood(atEdge, sg, e)) return;
+    for (std::size_t k = 0; k < e.count; ++k)
+      if (e.outcomes[k].alive) {
+        share.give(e.outcomes[k].place);
+        e.outcomes[k].alive = false;
+      }
   }
 
   // Best first over the keys of every frame from `start` until the goal
-  // holds; the path of nodes from the start, or nothing.
+  // holds; the path of nodes from the start, or nothing. On `on` if given,
+  // else on the solver's own game and threads.
   std::optional<std::vector<Node>> search(const State& start, const Goal& goal, bool& won, std::uint64_t& wonTick,
-                                         std::size_t limit = 0) {
+                                         std::size_t limit = 0, Searcher* on = nullptr) {
     if (limit == 0) limit = options_.nodeLimit;
     // What a node of the search keeps: where it came from, by which keys, and
     // its state while it waits to be taken up.
@@ -998,12 +1063,16 @@ class Solver {
       std::uint32_t depth;
       std::uint32_t place;
       std::uint8_t action;
+      std::uint8_t frames;  // how many frames it has
+      bool edge;            // whether it is at the edge of the room
     };
     std::vector<Record> nodes;
-    Helpers* helpers = helpers_.get();
+    Searcher& sr = on ? *on : main_;
+    Player& player = sr.player;
+    Helpers* helpers = sr.helpers.get();
     StatePool pool(helpers ? helpers->threads() + 1 : 1);
     StatePool::Share& share = pool.share(0);
-    nodes.push_back({-1, 0, share.put(start), 0});
+    nodes.push_back({-1, 0, share.put(start), 0, static_cast<std::uint8_t>(framesFrom(start)), atTheEdge(start)});
     SeenStates seen;
     {
       Single energy = start.g.energy;
@@ -1014,23 +1083,19 @@ class Solver {
     queue.push({2 * estimate(start, sg.targets), 0, 0});
     won = false;
     struct Stats {
-      Solver& self;
+      Searcher& sr;
       std::vector<Record>& nodes;
-      ~Stats() {
-        self.lastNodes_ = nodes.size();
-        self.totalNodes_ += nodes.size();
-      }
-    } stats{*this, nodes};
-    const Helpers::Expand expandOn = [this, &sg](Player& p, StatePool::Share& sh, const State& s, Expansion& e) {
-      expand(p, sh, s, sg, e);
-    };
+      ~Stats() { sr.lastNodes = nodes.size(); }
+    } stats{sr, nodes};
+    const Helpers::Play playOn = [this, &sg](Player& p, StatePool::Share& sh, const State& s, std::size_t i,
+                                             Expansion::Outcome& o) { playOutcome(p, sh, s, sg, i, o); };
     struct Ending {
       Helpers* helpers;
       ~Ending() {
         if (helpers) helpers->end();
       }
     } ending{helpers};
-    if (helpers) helpers->begin(limit + 2, pool, expandOn);
+    if (helpers) helpers->begin(limit + 2, pool, playOn);
     const std::size_t lookAhead = helpers ? std::min<std::size_t>(4 * (helpers->threads() + 1), 64) : 0;
     std::vector<Open> best;
     Expansion local;
@@ -1045,7 +1110,7 @@ class Solver {
       for (unsigned a : actions) {
         bool w = false;
         std::uint64_t wt = 0;
-        auto next = main_.step(s, a, static_cast<std::int64_t>(path.size()) - 1, w, wt);
+        auto next = player.step(s, a, static_cast<std::int64_t>(path.size()) - 1, w, wt);
         if (!next) throw std::logic_error("a way of the search does not play again");
         path.push_back(*next);
         s = next->s;
@@ -1055,28 +1120,27 @@ class Solver {
       return path;
     };
     while (!queue.empty()) {
-      const std::int64_t at = queue.top().node;
+      const std::int64_t at = queue.top().node & ~OpenQueue::kMark;
       queue.pop();
       const Record here = nodes[static_cast<std::size_t>(at)];
       const std::uint64_t d = here.depth + 1;
       Expansion* played = nullptr;
       if (!helpers) {
-        expand(main_, share, pool[here.place], sg, local);
+        expand(player, share, pool[here.place], sg, local);
       } else {
-        // When no one plays this state, or the threads are running out of
-        // states to play, the best states after it are queued for them (this
-        // one, if no one plays it, is played here).
-        if (helpers->status(at) == Helpers::kAlone || helpers->waiting() < helpers->threads()) {
-          queue.best(lookAhead, best);
-          std::size_t queued = 0;
-          for (const Open& o : best)
-            if (helpers->status(o.node) == Helpers::kAlone) {
-              helpers->queue(o.node, nodes[static_cast<std::size_t>(o.node)].place);
-              ++queued;
-            }
-          if (queued) helpers->wake(queued);
+        // The good states near the top of the heap are queued for the
+        // threads, as many as can wait.
+        if (helpers->live() < kMostQueued) {
+          bool any = false;
+          queue.markTop(lookAhead, [&](std::uint32_t node) {
+            const Record& r = nodes[node];
+            helpers->queue(node, r.place, r.frames);
+            any = true;
+          });
+          if (any) helpers->wake();
         }
-        played = helpers->take(at, pool[here.place], local, main_, share);
+        played = helpers->take(at, here.place, here.frames, player, share);
+        settle(here.edge, sg, *played, share);
       }
       struct Release {
         Helpers* helpers;
@@ -1110,7 +1174,7 @@ class Solver {
         // Taking the chest ends the game: that is the goal only when it is the goal.
         if (o.won && goal.kind != Goal::Win) continue;
         if (o.won || (fit && o.reached)) {
-          nodes.push_back({static_cast<std::int32_t>(at), static_cast<std::uint32_t>(d), 0, o.action});
+          nodes.push_back({static_cast<std::int32_t>(at), static_cast<std::uint32_t>(d), 0, o.action, 0, false});
           found = pathTo(static_cast<std::int64_t>(nodes.size() - 1));
           break;
         }
@@ -1127,16 +1191,17 @@ class Solver {
         // Energy spent on spikes counts as frames too, so that a way round them wins.
         const double f = static_cast<double>(d) + 2 * o.estimate + 6.0 * std::max<double>(0, start.g.energy - o.energy);
         kept = true;
-        nodes.push_back({static_cast<std::int32_t>(at), static_cast<std::uint32_t>(d), o.place, o.action});
+        nodes.push_back({static_cast<std::int32_t>(at), static_cast<std::uint32_t>(d), o.place, o.action, o.frames, o.edge});
+        static_assert(sizeof(Record) == 16);
         queue.push({f, static_cast<std::uint32_t>(d), static_cast<std::uint32_t>(nodes.size() - 1)});
       }
       if (found) return found;
       if (full) {
-        exhausted_ = false;
+        sr.exhausted = false;
         return std::nullopt;
       }
     }
-    exhausted_ = true;
+    sr.exhausted = true;
     return std::nullopt;
   }
 
@@ -1212,9 +1277,16 @@ class Solver {
       for (const Node& n : path) entered.insert({roundHalfEven(n.s.g.roomX), roundHalfEven(n.s.g.roomY)});
       std::string script = "# Tamrik: a tour of every room of play, found by tamrik --solve --tour.\n";
       std::uint64_t offset = 0;  // ticks from the first new game to this one's
-      for (auto [x, y] : playRooms_) {
+      // The detours into every room the game did not enter, found at once;
+      // a room entered by an earlier short game needs none.
+      std::vector<std::pair<int, int>> away;
+      for (auto [x, y] : playRooms_)
+        if (!entered.count({x, y})) away.push_back({x, y});
+      const std::vector<Detour> ways = detours(path, away);
+      for (std::size_t r = 0; r < away.size(); ++r) {
+        const auto [x, y] = away[r];
         if (entered.count({x, y})) continue;
-        auto way = detour(path, x, y);
+        const Detour& way = ways[r];
         if (!way) {
           log("room (" + std::to_string(x) + ", " + std::to_string(y) + ") not reached");
           continue;
@@ -1258,9 +1330,9 @@ class Solver {
       const Goal any{chest ? Goal::Win : Goal::Progress};
       bool w = false;
       std::optional<std::vector<Node>> found = search(now, any, w, wonTick, options_.nodeLimit / 8);
-      if (!found && exhausted_) {
+      if (!found && main_.exhausted) {
         log("nothing more can be reached from room (" + formatNumber(now.g.roomX) + ", " + formatNumber(now.g.roomY) +
-            "): " + std::to_string(lastNodes_) + " states");
+            "): " + std::to_string(main_.lastNodes) + " states");
         break;
       }
       if (!found) {
@@ -1280,8 +1352,8 @@ class Solver {
           if (found) break;
           failed.insert({t.x, t.y, t.row, t.column});
           log("  (" + std::to_string(t.x) + ", " + std::to_string(t.y) + ") row " + std::to_string(t.row) + " column " +
-              std::to_string(t.column) + " not found within " + std::to_string(lastNodes_) + " states" +
-              (exhausted_ ? " (all that can be reached)" : ""));
+              std::to_string(t.column) + " not found within " + std::to_string(main_.lastNodes) + " states" +
+              (main_.exhausted ? " (all that can be reached)" : ""));
         }
       }
       if (!found) {
@@ -1295,7 +1367,7 @@ class Solver {
       won = w;
       log("frame " + std::to_string(path.size()) + ": room (" + formatNumber(now.g.roomX) + ", " +
           formatNumber(now.g.roomY) + ") score " + formatNumber(now.g.score) + " energy " + formatNumber(now.g.energy) +
-          " (" + std::to_string(lastNodes_) + " states)");
+          " (" + std::to_string(main_.lastNodes) + " states)");
     }
     result.won = won;
     result.frames = path.size();
@@ -1366,7 +1438,7 @@ class Solver {
             now = path.back().s;
           } else {
             log("room (" + std::to_string(leg.x) + ", " + std::to_string(leg.y) + "): \"" + sp.c +
-                "\" not found within " + std::to_string(lastNodes_) + " states");
+                "\" not found within " + std::to_string(main_.lastNodes) + " states");
           }
         }
         // Coins and the like, nearest first, while they come cheap.
@@ -1396,7 +1468,7 @@ class Solver {
           break;
         }
         log("room (" + std::to_string(leg.x) + ", " + std::to_string(leg.y) + "): no way out found within " +
-            std::to_string(lastNodes_) + " states" + (attempt == 0 ? "; once more without the coins" : ""));
+            std::to_string(main_.lastNodes) + " states" + (attempt == 0 ? "; once more without the coins" : ""));
         path.resize(entryFrames);
         now = entry;
         if (attempt == 1) {
@@ -1474,7 +1546,8 @@ class Solver {
 
   // A way from some frame of the game into a room it passes by: the frame's
   // index and the frames of the way.
-  std::optional<std::pair<std::size_t, std::vector<Node>>> detour(const std::vector<Node>& path, int x, int y) {
+  using Detour = std::optional<std::pair<std::size_t, std::vector<Node>>>;
+  Detour detour(const std::vector<Node>& path, int x, int y) {
     for (std::size_t i : nearStates(path, [&](long rx, long ry) { return roomDistance(rx, ry, x, y) <= 2; })) {
       bool w = false;
       std::uint64_t t = 0;
@@ -1482,6 +1555,62 @@ class Solver {
         return std::pair<std::size_t, std::vector<Node>>{i, *way};
     }
     return std::nullopt;
+  }
+
+  // The detours into several rooms, the same as one by one, found by
+  // several searches at once, each on threads of its own. Every search
+  // from the frames a detour tries is made, unless one from an earlier
+  // frame already found a way: a detour takes the first way in its order.
+  std::vector<Detour> detours(const std::vector<Node>& path, const std::vector<std::pair<int, int>>& rooms) {
+    std::vector<Detour> out(rooms.size());
+    struct Job {
+      std::size_t room, from;
+    };
+    std::vector<Job> jobs;
+    for (std::size_t r = 0; r < rooms.size(); ++r) {
+      const auto [x, y] = rooms[r];
+      for (std::size_t i : nearStates(path, [&](long rx, long ry) { return roomDistance(rx, ry, x, y) <= 2; }))
+        jobs.push_back({r, i});
+    }
+    const std::size_t searches = std::min({jobs.size(), threads_, kMostSearches});
+    if (searches <= 1) {
+      for (std::size_t r = 0; r < rooms.size(); ++r) out[r] = detour(path, rooms[r].first, rooms[r].second);
+      return out;
+    }
+    std::vector<std::optional<std::vector<Node>>> ways(jobs.size());
+    // For each room, the first job that found a way so far.
+    std::vector<std::atomic<std::size_t>> first(rooms.size());
+    for (auto& f : first) f.store(jobs.size());
+    std::atomic<std::size_t> next{0};
+    std::mutex failure;
+    std::exception_ptr error;
+    auto work = [&] {
+      try {
+        Searcher on(world_, options_.seed, tables_, std::max<std::size_t>(1, threads_ / searches));
+        for (std::size_t k; (k = next.fetch_add(1)) < jobs.size();) {
+          const Job& job = jobs[k];
+          if (first[job.room].load() < k) continue;
+          bool w = false;
+          std::uint64_t t = 0;
+          const auto [x, y] = rooms[job.room];
+          ways[k] = search(path[job.from].s, Goal{Goal::EnterRoom, x, y}, w, t, options_.nodeLimit / 4, &on);
+          if (!ways[k]) continue;
+          for (std::size_t f = first[job.room].load(); k < f && !first[job.room].compare_exchange_weak(f, k);) {
+          }
+        }
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(failure);
+        if (!error) error = std::current_exception();
+        next.store(jobs.size());
+      }
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < searches; ++i) threads.emplace_back(work);
+    for (auto& t : threads) t.join();
+    if (error) std::rethrow_exception(error);
+    for (std::size_t r = 0; r < rooms.size(); ++r)
+      if (const std::size_t k = first[r].load(); k < jobs.size()) out[r] = std::pair<std::size_t, std::vector<Node>>{jobs[k].from, *ways[k]};
+    return out;
   }
 
   void report(const std::vector<Node>& path, SolveResult& result) {
@@ -1499,8 +1628,13 @@ class Solver {
       for (std::size_t i : nearStates(path, near)) out.push_back(path[i].s);
       return out;
     };
+    std::vector<std::pair<int, int>> away;  // the rooms of play the game did not enter
+    for (auto [x, y] : playRooms_)
+      if (!entered.count({x, y})) away.push_back({x, y});
+    const std::vector<Detour> ways = detours(path, away);
     for (auto [x, y] : playRooms_) {
-      bool ok = entered.count({x, y}) > 0 || detour(path, x, y).has_value();
+      const auto it = std::find(away.begin(), away.end(), std::pair<int, int>{x, y});
+      bool ok = it == away.end() || ways[static_cast<std::size_t>(it - away.begin())].has_value();
       result.report.push_back("room (" + std::to_string(x) + ", " + std::to_string(y) + ") entered: " + yes(ok));
     }
     for (const Special& sp : specials_) {
@@ -1529,11 +1663,10 @@ class Solver {
  private:
   SolveOptions options_;
   Tables tables_;
-  Player main_;  // the game of the search itself
+  const WorldData& world_;
+  std::size_t threads_;  // the threads the solver uses
+  Searcher main_;        // what the searches run on, one after the other
   State start_;
-  std::unique_ptr<Helpers> helpers_;
-  std::size_t lastNodes_ = 0, totalNodes_ = 0;
-  bool exhausted_ = false;  // the last search that failed had seen every state it could reach
   std::optional<std::pair<long, long>> keepTo_;  // the room a search is kept to
   std::vector<std::vector<int>> distance_;
   std::array<bool, kRoomCount> blinking_{};  // rooms with tiles that blink

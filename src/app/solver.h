@@ -16,8 +16,8 @@ struct SolveOptions {
   std::size_t nodeLimit = 3000000;  // states kept by one search at most
   bool route = false;  // follow the built-in world's planned way through its rooms
   bool tour = false;   // ... with side trips into every room of play
-  // Threads that play the frames of a search; 0: one for each core (a search
-  // uses 4 at most). The answer is the same for every number.
+  // Threads that play the frames of a search; 0: one for each core. The
+  // answer is the same for every number.
   unsigned threads = 0;
 };
 
