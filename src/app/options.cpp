@@ -65,7 +65,7 @@ std::string usageText() {
          "  --solve --out SCRIPT        search for a winning key script over the game itself\n"
          "  --solve --report            say which rooms can be entered and which items taken\n"
          "  --solve --tour --out SCRIPT a game that also enters every room of play\n"
-         "  -j N                        with --solve: N threads (default: every core, 4 at most)\n"
+         "  -j N                        with --solve: N threads (default: every core)\n"
          "  --help, --version\n"
          "\n"
          "Script lines: TICK down|up|tap KEY, ticks at 18.2065 per second; KEY is a name\n"
