@@ -62,40 +62,36 @@ TEST(Demos, TourEntersEveryRoomOfPlay) {
 }
 
 // A room with the gem, coins for the barrier's score and the chest behind a
-// floor with one gap.
+// floor with one gap; with `wayOut`, an opening beside the chest into the
+// next room.
+std::vector<std::string> smallRoom(bool wayOut) {
+  std::vector<std::string> rows(18, "M" + std::string(28, '.') + "M");
+  rows[0] = rows[17] = std::string(30, 'M');
+  rows[16] = "M.!" + std::string(24, 'O') + (wayOut ? "..." : "..M");  // the gem and 24 coins on the floor
+  rows[15] = "M" + std::string(27, '.') + (wayOut ? "E." : "EM");
+  rows[14] = "M" + std::string(26, '.') + "--M";
+  rows[13] = "M" + std::string(28, 'O') + "M";
+  rows[12] = "M" + std::string(28, '-') + "M";
+  rows[12][10] = '.';
+  rows[10] = "M" + std::string(28, 'O') + "M";
+  return rows;
+}
+
 const WorldData& smallWorld() {
   static const WorldData& world = [] () -> const WorldData& {
     test::TestWorld w;
-    std::vector<std::string> rows(18, "M" + std::string(28, '.') + "M");
-    rows[0] = rows[17] = std::string(30, 'M');
-    rows[16] = "M.!" + std::string(24, 'O') + "..M";  // the gem and 24 coins on the floor
-    rows[15] = "M" + std::string(27, '.') + "EM";
-    rows[14] = "M" + std::string(26, '.') + "--M";
-    rows[13] = "M" + std::string(28, 'O') + "M";
-    rows[12] = "M" + std::string(28, '-') + "M";
-    rows[12][10] = '.';
-    rows[10] = "M" + std::string(28, 'O') + "M";
-    w.room(1, 1, rows);
+    w.room(1, 1, smallRoom(false));
     return test::PlayRun::keptWorld(w);
   }();
   return world;
 }
 
-// The same room with a way out beside the chest into the next room, which
-// the game that wins does not need.
+// The same room with its way out into the next room, which the game that
+// wins does not need.
 const WorldData& smallWorldWithASideRoom() {
   static const WorldData& world = [] () -> const WorldData& {
     test::TestWorld w;
-    std::vector<std::string> rows(18, "M" + std::string(28, '.') + "M");
-    rows[0] = rows[17] = std::string(30, 'M');
-    rows[16] = "M.!" + std::string(24, 'O') + "...";
-    rows[15] = "M" + std::string(27, '.') + "E.";
-    rows[14] = "M" + std::string(26, '.') + "--M";
-    rows[13] = "M" + std::string(28, 'O') + "M";
-    rows[12] = "M" + std::string(28, '-') + "M";
-    rows[12][10] = '.';
-    rows[10] = "M" + std::string(28, 'O') + "M";
-    w.room(1, 1, rows);
+    w.room(1, 1, smallRoom(true));
     std::vector<std::string> side(18, "M" + std::string(28, '.') + "M");
     side[0] = side[17] = std::string(30, 'M');
     side[15][0] = side[16][0] = '.';
