@@ -1568,7 +1568,7 @@ class Solver {
     };
     std::vector<Job> jobs;
     for (std::size_t r = 0; r < rooms.size(); ++r) {
-      const auto [x, y] = rooms[r];
+      const int x = rooms[r].first, y = rooms[r].second;
       for (std::size_t i : nearStates(path, [&](long rx, long ry) { return roomDistance(rx, ry, x, y) <= 2; }))
         jobs.push_back({r, i});
     }
