@@ -2,7 +2,10 @@
 // The demos kept in the repository replay to their end on the built-in world:
 // a change to a room or to the motion that breaks the way through shows here.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -132,6 +135,29 @@ TEST(Solver, TheSameScriptForEveryNumberOfThreads) {
     EXPECT_EQ(r.script, alone.script) << threads << " threads";
     EXPECT_EQ(r.frames, alone.frames) << threads << " threads";
   }
+}
+
+// Where the system refuses every new thread (a machine at its limit of
+// processes), the solver plays every frame itself and finds the same. The
+// test runs again in a process of its own into which a library that refuses
+// threads is preloaded.
+TEST(Solver, TheSameScriptWhereNoThreadCanBeStarted) {
+  if (std::getenv("TAMRIK_THREADS_REFUSED")) {
+    const SolveResult alone = solveSmallWorld(1, true, smallWorldWithASideRoom());
+    const SolveResult r = solveSmallWorld(8, true, smallWorldWithASideRoom());
+    ASSERT_TRUE(alone.won);
+    EXPECT_EQ(r.script, alone.script);
+    EXPECT_EQ(r.report, alone.report);
+    return;
+  }
+  const std::string filter = "--gtest_filter=Solver.TheSameScriptWhereNoThreadCanBeStarted";
+  // The address sanitizer wants to be loaded first; the preload comes before it.
+  const std::string cmd = std::string("TAMRIK_THREADS_REFUSED=1 LD_PRELOAD='") + TAMRIK_NO_THREADS +
+                          "' ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" /proc/" + std::to_string(::getpid()) +
+                          "/exe " + filter + " >/dev/null 2>&1";
+  const int raw = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(raw)) << "the test's own process died";
+  EXPECT_EQ(WEXITSTATUS(raw), 0) << "run " << filter << " with TAMRIK_THREADS_REFUSED=1 and LD_PRELOAD=" << TAMRIK_NO_THREADS;
 }
 
 // The report's detours into the rooms the game did not enter run side by

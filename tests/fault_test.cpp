@@ -260,5 +260,30 @@ TEST(EnvironmentFaults, AMissingSdlStopsOnlyTheWindow) {
   fs::remove_all(dir);
 }
 
+// The solver keeps millions of states. Where the memory runs out, it ends
+// with status 2 and one line that says so, and writes no script.
+TEST(EnvironmentFaults, TheSolverOutOfMemoryEndsWithStatusTwo) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#else
+  const fs::path dir = fs::temp_directory_path() / ("tamrik-nomemory-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  // 20 MB of address space: enough to start, far too little for the search.
+  const std::string cmd = "ulimit -v 20000; '" + std::string(TAMRIK_EXE) + "' --solve --out '" + (dir / "won.txt").string() +
+                          "' -j 1 </dev/null >/dev/null 2>'" + (dir / "err").string() + "'";
+  const int raw = std::system(cmd.c_str());
+  const std::string message = slurp(dir / "err");
+  const bool written = fs::exists(dir / "won.txt");
+  fs::remove_all(dir);
+  ASSERT_TRUE(WIFEXITED(raw)) << "the program died: " << message;
+  EXPECT_EQ(WEXITSTATUS(raw), 2) << message;
+  const std::string says = "tamrik: the solver stopped: out of memory\n";
+  ASSERT_GE(message.size(), says.size()) << message;
+  EXPECT_EQ(message.substr(message.size() - says.size()), says);
+  EXPECT_FALSE(written);
+#endif
+}
+
 }  // namespace
 }  // namespace tamrik

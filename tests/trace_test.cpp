@@ -332,5 +332,24 @@ TEST_F(TraceFiles, TheWinningGameTracesTheSameWithAndWithoutPictures) {
   EXPECT_TRUE(a == b) << "the traces differ from byte " << std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin();
 }
 
+// Where no thread can be started (a machine at its limit of processes), the
+// game makes the trace's lines itself: the run goes on and its trace is the
+// same, byte for byte.
+TEST_F(TraceFiles, WithoutAThreadTheTraceIsTheSame) {
+  const std::string demo = std::string(TAMRIK_SOURCE_DIR) + "/demos/complete.txt";
+  const fs::path threaded = dir_ / "threaded.jsonl", alone = dir_ / "alone.jsonl", err = dir_ / "err.txt";
+  ASSERT_EQ(runTamrik("--headless --script '" + demo + "' --trace '" + threaded.string() + "'", err), 0) << slurp(err);
+  // The address sanitizer wants to be loaded first; the preload comes before it.
+  const std::string preload = std::string("LD_PRELOAD='") + TAMRIK_NO_THREADS + "' ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" ";
+  const std::string cmd = preload + "'" + TAMRIK_EXE + "' --headless --script '" + demo + "' --trace '" + alone.string() +
+                          "' </dev/null >/dev/null 2>'" + err.string() + "'";
+  const int raw = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << slurp(err);
+  EXPECT_EQ(slurp(err), "");
+  const std::string a = slurp(threaded), b = slurp(alone);
+  EXPECT_GT(a.size(), 1000000u);
+  EXPECT_TRUE(a == b) << "the traces differ from byte " << std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin();
+}
+
 }  // namespace
 }  // namespace tamrik

@@ -14,8 +14,10 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 
 #include "platform/headless/headless_host.h"
 #include "platform/headless/script.h"
@@ -493,7 +495,17 @@ int runTamrik(const std::vector<std::string>& args, std::ostream& out, std::ostr
     so.route = world == &builtInWorld();
     so.tour = o.solveTour;
     so.threads = o.solveThreads;
-    const SolveResult result = solveWorld(*world, so, o.solveReport);
+    SolveResult result;
+    try {
+      result = solveWorld(*world, so, o.solveReport);
+    } catch (const std::bad_alloc&) {
+      err << "tamrik: the solver stopped: out of memory\n";
+      return 2;
+    } catch (const std::length_error& e) {
+      // A table of the search is full: the world needs more than it can keep.
+      err << "tamrik: the solver stopped: " << e.what() << '\n';
+      return 2;
+    }
     if (!o.solveOut.empty()) {
       std::string error;
       if (!writeOutputFile(o.solveOut, result.script, error)) {

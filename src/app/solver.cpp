@@ -18,6 +18,7 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <tuple>
 #include <type_traits>
@@ -314,9 +315,10 @@ class Player {
       }
       return std::nullopt;
     }
-    if (!won && left && leftRoom < loadedRooms_.size()) {
+    if (left && leftRoom < loadedRooms_.size()) {
       // The room left was stored: the store is a version of its own, shared
-      // by every state that left that room the same way.
+      // by every state that left that room the same way. A frame that won
+      // counts too: this game goes on from other states after it.
       loadedRooms_[leftRoom] = tables_.internRoom(game_.world.store, static_cast<int>(roomX), static_cast<int>(roomY));
       loadedStore_ = tables_.internStore(loadedRooms_);
     }
@@ -554,9 +556,19 @@ struct Expansion {
   // Shared out among threads: the node and the place of its state, and
   // how many of its frames are taken up and played.
   std::uint32_t node = 0, from = 0;
-  std::atomic<std::uint32_t> total{0};
-  alignas(64) std::atomic<std::uint32_t> claimed{0};
+  // The frames it was opened with (high half) and how many of them are
+  // claimed (low half), in one word: a thread that claims a frame learns in
+  // the same step how many there are. An expansion is used again for other
+  // states; a thread still holding it from before must never pair a number
+  // of its old opening with the frames of a new one.
+  alignas(64) std::atomic<std::uint64_t> claims{0};
   alignas(64) std::atomic<std::uint32_t> done{0};
+  static constexpr std::uint64_t opened(std::uint32_t frames, std::uint32_t claimed) {
+    return std::uint64_t{frames} << 32 | claimed;
+  }
+  static constexpr std::uint32_t framesOf(std::uint64_t c) { return static_cast<std::uint32_t>(c >> 32); }
+  static constexpr std::uint32_t claimedOf(std::uint64_t c) { return static_cast<std::uint32_t>(c); }
+  std::uint32_t claimed() const { return claimedOf(claims.load(std::memory_order_relaxed)); }
 };
 
 // What a search looks for, from where.
@@ -626,9 +638,17 @@ class Helpers {
   // Plays frame `i` of those from state `s` into `o`.
   using Play = std::function<void(Player&, StatePool::Share&, const State& s, std::size_t i, Expansion::Outcome& o)>;
 
+  // As many threads as can be started, up to `threads`: where the system
+  // refuses one (a limit on processes), the search goes on with fewer, and
+  // finds the same.
   Helpers(std::size_t threads, const WorldData& world, std::uint32_t seed, Tables& tables) {
     for (std::size_t i = 0; i < threads; ++i) players_.push_back(std::make_unique<Player>(world, seed, tables));
-    for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this, i] { work(i); });
+    threads_.reserve(threads);
+    try {
+      for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this, i] { work(i); });
+    } catch (const std::system_error&) {
+    }
+    players_.resize(threads_.size());
   }
   ~Helpers() {
     stop_.store(true);
@@ -696,7 +716,7 @@ class Helpers {
       e = prepare(node, place, frames);
       urgent_.store(e, std::memory_order_seq_cst);
       wake();
-    } else if (e->claimed.load(std::memory_order_relaxed) < frames) {
+    } else if (e->claimed() < frames) {
       urgent_.store(e, std::memory_order_relaxed);
     }
     while (playFrame(*e, player, share)) {
@@ -712,7 +732,7 @@ class Helpers {
   void release(Expansion* e) {
     results_[e->node] = nullptr;
     // A thread that still holds it finds no frame left in it.
-    e->claimed.store(kClosed, std::memory_order_relaxed);
+    e->claims.store(kClosed, std::memory_order_relaxed);
     free_.push_back(e);
     --live_;
   }
@@ -722,7 +742,8 @@ class Helpers {
   // Waits on the spot before sleeping: frames come every microsecond or so
   // while a search runs, and sleeping and being woken costs far more.
   static constexpr int kIdleSpins = 1 << 14;
-  static constexpr std::uint32_t kClosed = 1u << 30;
+  // No frames, and more claimed than any state has.
+  static constexpr std::uint64_t kClosed = Expansion::opened(0, 1u << 30);
 
   // A pause in a wait on the spot.
   static void relax() {
@@ -737,7 +758,7 @@ class Helpers {
     Expansion* e;
     if (free_.empty()) {
       e = new Expansion;
-      e->claimed.store(kClosed, std::memory_order_relaxed);
+      e->claims.store(kClosed, std::memory_order_relaxed);
     } else {
       e = free_.back();
       free_.pop_back();
@@ -746,20 +767,19 @@ class Helpers {
     e->node = static_cast<std::uint32_t>(node);
     e->from = place;
     e->count = frames;
-    e->total.store(frames, std::memory_order_relaxed);
     e->done.store(0, std::memory_order_relaxed);
-    // Opens it: a thread that claims a frame sees all of the above.
-    e->claimed.store(0, std::memory_order_release);
+    // Opens it: a thread that claims a frame of it sees all of the above.
+    e->claims.store(Expansion::opened(frames, 0), std::memory_order_release);
     results_[static_cast<std::size_t>(node)] = e;
     return e;
   }
 
   // Plays the next frame of `e` no one has taken; false when there is none.
   bool playFrame(Expansion& e, Player& player, StatePool::Share& share) {
-    if (e.claimed.load(std::memory_order_relaxed) >= kMostActions) return false;
-    const std::uint32_t i = e.claimed.fetch_add(1, std::memory_order_acq_rel);
-    const std::uint32_t total = e.total.load(std::memory_order_relaxed);
-    if (i >= total) return false;
+    if (e.claimed() >= kMostActions) return false;
+    const std::uint64_t c = e.claims.fetch_add(1, std::memory_order_acq_rel);
+    const std::uint32_t i = Expansion::claimedOf(c);
+    if (i >= Expansion::framesOf(c)) return false;
     (*play_)(player, share, (*pool_)[e.from], i, e.outcomes[i]);
     e.done.fetch_add(1, std::memory_order_release);
     return true;
@@ -780,8 +800,8 @@ class Helpers {
 
   bool workWaits() const {
     if (next_.load(std::memory_order_relaxed) < queued_.load(std::memory_order_relaxed)) return true;
-    const Expansion* u = urgent_.load(std::memory_order_relaxed);
-    return u && u->claimed.load(std::memory_order_relaxed) < kMostActions;
+    const Expansion* u = urgent_.load(std::memory_order_acquire);
+    return u && u->claimed() < kMostActions;
   }
 
   void work(std::size_t i) {
@@ -839,6 +859,7 @@ class Helpers {
 struct Searcher {
   Searcher(const WorldData& world, std::uint32_t seed, Tables& tables, std::size_t threads) : player(world, seed, tables) {
     if (threads > 1) helpers = std::make_unique<Helpers>(threads - 1, world, seed, tables);
+    if (helpers && helpers->threads() == 0) helpers.reset();
   }
   Player player;
   std::unique_ptr<Helpers> helpers;
@@ -1604,8 +1625,14 @@ class Solver {
         next.store(jobs.size());
       }
     };
+    // One search runs here, the others on threads of their own, as many as
+    // can be started: each takes the next job until none is left.
     std::vector<std::thread> threads;
-    for (std::size_t i = 0; i < searches; ++i) threads.emplace_back(work);
+    try {
+      for (std::size_t i = 1; i < searches; ++i) threads.emplace_back(work);
+    } catch (const std::system_error&) {
+    }
+    work();
     for (auto& t : threads) t.join();
     if (error) std::rethrow_exception(error);
     for (std::size_t r = 0; r < rooms.size(); ++r)
