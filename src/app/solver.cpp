@@ -25,6 +25,7 @@
 #include <utility>
 #include <unordered_map>
 
+#include "app/frame_claims.h"
 #include "platform/keyboard.h"
 #include "play/session.h"
 #include "game/game.h"
@@ -554,21 +555,10 @@ struct Expansion {
   std::array<Outcome, kMostActions> outcomes;
   std::size_t count = 0;
   // Shared out among threads: the node and the place of its state, and
-  // how many of its frames are taken up and played.
+  // which of its frames are taken up and played. An expansion is used again
+  // for other states, while a thread may still hold it from before.
   std::uint32_t node = 0, from = 0;
-  // The frames it was opened with (high half) and how many of them are
-  // claimed (low half), in one word: a thread that claims a frame learns in
-  // the same step how many there are. An expansion is used again for other
-  // states; a thread still holding it from before must never pair a number
-  // of its old opening with the frames of a new one.
-  alignas(64) std::atomic<std::uint64_t> claims{0};
-  alignas(64) std::atomic<std::uint32_t> done{0};
-  static constexpr std::uint64_t opened(std::uint32_t frames, std::uint32_t claimed) {
-    return std::uint64_t{frames} << 32 | claimed;
-  }
-  static constexpr std::uint32_t framesOf(std::uint64_t c) { return static_cast<std::uint32_t>(c >> 32); }
-  static constexpr std::uint32_t claimedOf(std::uint64_t c) { return static_cast<std::uint32_t>(c); }
-  std::uint32_t claimed() const { return claimedOf(claims.load(std::memory_order_relaxed)); }
+  FrameClaims claims;
 };
 
 // What a search looks for, from where.
@@ -716,12 +706,12 @@ class Helpers {
       e = prepare(node, place, frames);
       urgent_.store(e, std::memory_order_seq_cst);
       wake();
-    } else if (e->claimed() < frames) {
+    } else if (e->claims.open()) {
       urgent_.store(e, std::memory_order_relaxed);
     }
     while (playFrame(*e, player, share)) {
     }
-    for (int spin = 0; e->done.load(std::memory_order_acquire) < frames; ++spin) {
+    for (int spin = 0; !e->claims.allPlayed(frames); ++spin) {
       if (spin < kSpins) relax();
       else std::this_thread::yield();
     }
@@ -732,7 +722,7 @@ class Helpers {
   void release(Expansion* e) {
     results_[e->node] = nullptr;
     // A thread that still holds it finds no frame left in it.
-    e->claims.store(kClosed, std::memory_order_relaxed);
+    e->claims.close();
     free_.push_back(e);
     --live_;
   }
@@ -742,8 +732,6 @@ class Helpers {
   // Waits on the spot before sleeping: frames come every microsecond or so
   // while a search runs, and sleeping and being woken costs far more.
   static constexpr int kIdleSpins = 1 << 14;
-  // No frames, and more claimed than any state has.
-  static constexpr std::uint64_t kClosed = Expansion::opened(0, 1u << 30);
 
   // A pause in a wait on the spot.
   static void relax() {
@@ -758,7 +746,6 @@ class Helpers {
     Expansion* e;
     if (free_.empty()) {
       e = new Expansion;
-      e->claims.store(kClosed, std::memory_order_relaxed);
     } else {
       e = free_.back();
       free_.pop_back();
@@ -767,21 +754,18 @@ class Helpers {
     e->node = static_cast<std::uint32_t>(node);
     e->from = place;
     e->count = frames;
-    e->done.store(0, std::memory_order_relaxed);
     // Opens it: a thread that claims a frame of it sees all of the above.
-    e->claims.store(Expansion::opened(frames, 0), std::memory_order_release);
+    e->claims.open(frames);
     results_[static_cast<std::size_t>(node)] = e;
     return e;
   }
 
   // Plays the next frame of `e` no one has taken; false when there is none.
   bool playFrame(Expansion& e, Player& player, StatePool::Share& share) {
-    if (e.claimed() >= kMostActions) return false;
-    const std::uint64_t c = e.claims.fetch_add(1, std::memory_order_acq_rel);
-    const std::uint32_t i = Expansion::claimedOf(c);
-    if (i >= Expansion::framesOf(c)) return false;
-    (*play_)(player, share, (*pool_)[e.from], i, e.outcomes[i]);
-    e.done.fetch_add(1, std::memory_order_release);
+    const std::optional<std::uint32_t> i = e.claims.claim();
+    if (!i) return false;
+    (*play_)(player, share, (*pool_)[e.from], *i, e.outcomes[*i]);
+    e.claims.played();
     return true;
   }
 
@@ -801,7 +785,7 @@ class Helpers {
   bool workWaits() const {
     if (next_.load(std::memory_order_relaxed) < queued_.load(std::memory_order_relaxed)) return true;
     const Expansion* u = urgent_.load(std::memory_order_acquire);
-    return u && u->claimed() < kMostActions;
+    return u && u->claims.open();
   }
 
   void work(std::size_t i) {
