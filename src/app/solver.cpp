@@ -707,7 +707,9 @@ class Helpers {
       urgent_.store(e, std::memory_order_seq_cst);
       wake();
     } else if (e->claims.open()) {
-      urgent_.store(e, std::memory_order_relaxed);
+      // Released: a thread that finds it here sees it whole, as one that
+      // found it in the queue does.
+      urgent_.store(e, std::memory_order_release);
     }
     while (playFrame(*e, player, share)) {
     }
