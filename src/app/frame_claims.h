@@ -25,7 +25,7 @@ class FrameClaims {
   void close() { word_.store(kClosed, std::memory_order_relaxed); }
   // The next frame nobody has claimed, or none.
   std::optional<std::uint32_t> claim() {
-    if (!open()) return std::nullopt;
+    if (!anyLeft()) return std::nullopt;
     const std::uint64_t w = word_.fetch_add(1, std::memory_order_acq_rel);
     if (claimedOf(w) >= framesOf(w)) return std::nullopt;
     return claimedOf(w);
@@ -35,7 +35,7 @@ class FrameClaims {
   void played() { done_.fetch_add(1, std::memory_order_release); }
   bool allPlayed(std::uint32_t frames) const { return done_.load(std::memory_order_acquire) >= frames; }
   // Whether a frame seems to be left to claim: a hint, for whether to try.
-  bool open() const {
+  bool anyLeft() const {
     const std::uint64_t w = word_.load(std::memory_order_relaxed);
     return claimedOf(w) < framesOf(w);
   }

@@ -706,7 +706,7 @@ class Helpers {
       e = prepare(node, place, frames);
       urgent_.store(e, std::memory_order_seq_cst);
       wake();
-    } else if (e->claims.open()) {
+    } else if (e->claims.anyLeft()) {
       // Released: a thread that finds it here sees it whole, as one that
       // found it in the queue does.
       urgent_.store(e, std::memory_order_release);
@@ -787,7 +787,7 @@ class Helpers {
   bool workWaits() const {
     if (next_.load(std::memory_order_relaxed) < queued_.load(std::memory_order_relaxed)) return true;
     const Expansion* u = urgent_.load(std::memory_order_acquire);
-    return u && u->claims.open();
+    return u && u->claims.anyLeft();
   }
 
   void work(std::size_t i) {
