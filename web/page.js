@@ -108,6 +108,8 @@
   }
   window.addEventListener('resize', layout);
   if (window.visualViewport) window.visualViewport.addEventListener('resize', layout);
+  // The stage also changes when the tools open or close.
+  if (window.ResizeObserver) new ResizeObserver(layout).observe(stage);
 
   // --- keys, on the whole page ---
 

@@ -27,6 +27,14 @@ async function eventCount(page) { return page.evaluate(() => window.tamrik.event
 // Waits until the game waits for a key (the picture is then on the canvas).
 async function waitingForKey(page) { await page.waitForFunction(() => window.tamrik.waiting, { timeout: 30000 }); }
 async function frames(page) { return page.evaluate(() => window.tamrik.frames.map(f => JSON.parse(f))); }
+// Whether the tools, closed, lie clear of the picture (the score and the
+// lives stand at its top edge).
+async function toolsClearOfThePicture(page) {
+  return page.evaluate(() => {
+    const t = document.getElementById('tools').getBoundingClientRect(), v = document.getElementById('view').getBoundingClientRect();
+    return t.right <= v.left || t.left >= v.right || t.bottom <= v.top || t.top >= v.bottom;
+  });
+}
 
 // The canvas's picture, 0xRRGGBB values row by row.
 async function canvasPixels(page) {
@@ -157,6 +165,7 @@ test('the screens, a walk, a save across a reload, the question and the end, as 
 
   // The slot downloaded from the page is the file that the native program
   // writes when it replays the keys the page's game took.
+  assert.ok(await toolsClearOfThePicture(page), 'the tools cover the picture');
   await page.evaluate(() => { document.getElementById('tools').open = true; document.getElementById('slot').value = '1'; });
   await page.click('#download');
   await page.screenshot({ path: path.join(work, 'tools.png') });
@@ -305,6 +314,7 @@ test('on a touch screen the pad plays: the menu keys, then the jump button makes
   await page.waitForFunction(() => { const f = window.tamrik.frames.at(-1); return f && JSON.parse(f).wasGrounded === 1; },
                              { timeout: 30000 });
   await page.screenshot({ path: path.join(work, 'touch-play.png') });
+  assert.ok(await toolsClearOfThePicture(page), 'the tools cover the picture on a phone held sideways');
   const before = (await frames(page)).at(-1);
   await touch('#jumps button[data-scan="57"]');
   await sleep(600);
@@ -320,6 +330,7 @@ test('on a touch screen the pad plays: the menu keys, then the jump button makes
     .filter(e => e.getClientRects().length)
     .every(e => { const r = e.getBoundingClientRect(); return r.left >= 0 && r.top >= 0 && r.right <= innerWidth + 0.5 && r.bottom <= innerHeight + 0.5; }));
   assert.ok(fits, 'picture and pad fit a portrait phone');
+  assert.ok(await toolsClearOfThePicture(page), 'the tools cover the picture on a phone held upright');
   keepShots('touch-portrait.png');
   await context.close();
 });
