@@ -391,6 +391,36 @@ test('the page\'s headless runs write the native traces and messages, while the 
   await context.close();
 });
 
+// The stored traces of tests/traces/cases.txt whose options the page's
+// headless runs take (a world, a language): the page writes them byte for byte.
+test('the page\'s headless runs write the stored traces', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await openPage(context);
+  const cases = fs.readFileSync(path.join(root, 'tests/traces/cases.txt'), 'utf8').split('\n')
+    .map(l => l.trim().split(/\s+/)).filter(w => w[0] && !w[0].startsWith('#'));
+  let compared = 0;
+  for (const [name, script, ...options] of cases) {
+    const c = { script: fs.readFileSync(path.join(root, script), 'utf8') };
+    let taken = true;
+    for (let i = 0; i < options.length; i += 2) {
+      if (options[i] === '--world') c.world = [...fs.readFileSync(path.join(root, options[i + 1]))];
+      else if (options[i] === '--language') c.language = options[i + 1];
+      else taken = false;
+    }
+    if (!taken) continue;
+    const shown = await page.evaluate(async (s, w, language) => {
+      try { return { trace: await window.tamrik.headless(s, { world: w ? new Uint8Array(w) : undefined, language }) }; }
+      catch (e) { return { message: e.message }; }
+    }, c.script, c.world || null, c.language || null);
+    const stored = fs.readFileSync(path.join(root, 'tests/traces/expected', name + '.trace'), 'utf8');
+    assert.equal(shown.message, undefined, `${name}: the page refused the run`);
+    assert.ok(shown.trace === stored, `${name}: the page's trace is not the stored one`);
+    compared++;
+  }
+  assert.ok(compared > 0, "no stored trace has options the page takes");
+  await context.close();
+});
+
 test('a slot file and a world text from disk: checked, refused with the reason, or taken', async () => {
   const context = await browser.createBrowserContext();
   const page = await openPage(context);
