@@ -10,18 +10,22 @@
 #include <variant>
 #include <vector>
 
-#include "effects/effects.h"
-#include "platform/headless/headless_host.h"
-#include "platform/headless/script.h"
-#include "platform/pc.h"
-#include "platform/picture.h"
-#include "platform/scaler.h"
-#include "platform/trace.h"
+#include "draw/effects.h"
+#include "draw/animation.h"
+#include "play/life.h"
+#include "frontends/headless/headless_host.h"
+#include "frontends/headless/script.h"
+#include "pc/pc.h"
+#include "pc/picture.h"
+#include "frontends/scaler.h"
+#include "pc/trace_line.h"
+#include "files/trace_file.h"
 #include "play/session.h"
-#include "render/sprites.h"
-#include "render/tiles.h"
+#include "draw/sprites.h"
+#include "draw/tiles.h"
 #include "game/game.h"
-#include "shell/shell.h"
+#include "screens/screens.h"
+#include "play/program.h"
 #include "world/world.h"
 
 namespace tamrik {

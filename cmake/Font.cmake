@@ -49,7 +49,7 @@ function(tamrik_generate_font out_cpp)
   file(WRITE "${out_cpp}.tmp"
     "// Generated at build time from the VGA BIOS font; do not edit.\n"
     "// The glyphs: LGPL-2.1-or-later, from Debian's package vgabios.\n"
-    "#include \"platform/font.h\"\n\n"
+    "#include \"pc/font.h\"\n\n"
     "namespace tamrik {\n\n"
     "const std::array<std::uint8_t, 2048> kFont8x8 = {\n    ${body}\n};\n\n"
     "}  // namespace tamrik\n")

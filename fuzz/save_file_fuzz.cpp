@@ -6,7 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "save/save.h"
+#include "screens/slot_screens.h"
+#include "files/slot_file.h"
+#include "files/slot_store.h"
+#include "files/home.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);

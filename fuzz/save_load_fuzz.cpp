@@ -7,12 +7,16 @@
 #include <string_view>
 #include <variant>
 
-#include "platform/headless/headless_host.h"
-#include "platform/headless/script.h"
-#include "platform/pc.h"
-#include "save/save.h"
+#include "frontends/headless/headless_host.h"
+#include "frontends/headless/script.h"
+#include "pc/pc.h"
+#include "screens/slot_screens.h"
+#include "files/slot_file.h"
+#include "files/slot_store.h"
+#include "files/home.h"
 #include "game/game.h"
-#include "shell/shell.h"
+#include "screens/screens.h"
+#include "play/program.h"
 #include "world/world_text.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <variant>
 
-#include "platform/headless/script.h"
+#include "frontends/headless/script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "settings/settings.h"
+#include "files/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

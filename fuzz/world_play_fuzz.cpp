@@ -6,11 +6,12 @@
 #include <string_view>
 #include <variant>
 
-#include "platform/headless/headless_host.h"
-#include "platform/headless/script.h"
-#include "platform/pc.h"
+#include "frontends/headless/headless_host.h"
+#include "frontends/headless/script.h"
+#include "pc/pc.h"
 #include "game/game.h"
-#include "shell/shell.h"
+#include "screens/screens.h"
+#include "play/program.h"
 #include "world/world_text.h"
 
 namespace {

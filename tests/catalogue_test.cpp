@@ -13,9 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "game/language.h"
-#include "render/screen_text.h"
+#include "pc/cp437.h"
+#include "text/language.h"
+#include "text/screen_text.h"
+#include "text/catalogue.h"
 #include "test_support.h"
 
 namespace tamrik {
@@ -173,7 +174,7 @@ std::string builtTable(const std::string& po, std::string& error) {
   std::ofstream(dir / "po" / "xx.po", std::ios::binary) << po;
   const std::string out = (dir / "table.cpp").string();
   const int status = run(std::string("'") + TAMRIK_CMAKE + "' -DPO_DIR='" + (dir / "po").string() + "' -DOUTPUT='" +
-                         out + "' -P '" + TAMRIK_SOURCE_DIR + "/cmake/PoTables.cmake' >'" + (dir / "log").string() +
+                         out + "' -P '" + TAMRIK_SOURCE_DIR + "/src/text/PoTables.cmake' >'" + (dir / "log").string() +
                          "' 2>&1");
   std::string table = status == 0 ? slurp(out) : "";
   error = status == 0 ? "" : slurp(dir / "log");

@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "app/options.h"
-#include "platform/picture.h"
-#include "platform/png_file.h"
+#include "pc/picture.h"
+#include "files/png_file.h"
 #include "test_support.h"
 
 namespace tamrik {

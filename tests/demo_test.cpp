@@ -10,9 +10,10 @@
 #include <set>
 #include <sstream>
 
-#include "shell/shell.h"
+#include "screens/screens.h"
+#include "play/program.h"
 #include "test_support.h"
-#include "app/solver.h"
+#include "solver/solver.h"
 #include "world/world_check.h"
 
 namespace tamrik {

@@ -23,7 +23,10 @@
 #include <thread>
 #include <vector>
 
-#include "save/save.h"
+#include "screens/slot_screens.h"
+#include "files/slot_file.h"
+#include "files/slot_store.h"
+#include "files/home.h"
 #include "test_support.h"
 
 extern char** environ;

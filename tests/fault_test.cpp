@@ -19,7 +19,10 @@
 #include <sstream>
 #include <thread>
 
-#include "save/save.h"
+#include "screens/slot_screens.h"
+#include "files/slot_file.h"
+#include "files/slot_store.h"
+#include "files/home.h"
 #include "world/world_text.h"
 #include "test_support.h"
 

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "render/player.h"
-#include "render/tiles.h"
+#include "draw/player.h"
+#include "draw/tiles.h"
 #include "test_support.h"
 
 namespace tamrik {

@@ -6,8 +6,9 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/font.h"
-#include "shell/shell.h"
+#include "pc/font.h"
+#include "screens/screens.h"
+#include "play/program.h"
 #include "test_support.h"
 
 namespace tamrik {

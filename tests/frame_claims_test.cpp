@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/frame_claims.h"
+#include "solver/frame_claims.h"
 
 namespace tamrik {
 namespace {

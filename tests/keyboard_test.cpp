@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
 
-#include "platform/keyboard.h"
-#include "platform/pc.h"
+#include "pc/keyboard.h"
+#include "pc/pc.h"
 
 namespace tamrik {
 namespace {

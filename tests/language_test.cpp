@@ -6,12 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "effects/effects.h"
-#include "platform/cp437.h"
-#include "game/language.h"
-#include "render/screen_text.h"
-#include "render/sprites.h"
-#include "shell/shell.h"
+#include "draw/effects.h"
+#include "draw/animation.h"
+#include "play/life.h"
+#include "pc/cp437.h"
+#include "text/language.h"
+#include "text/screen_text.h"
+#include "text/catalogue.h"
+#include "draw/sprites.h"
+#include "screens/screens.h"
+#include "play/program.h"
 #include "test_support.h"
 
 namespace tamrik {

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The folders of the program include one another one way only, from the
-// program flow down to the platform: app, then the shell (and the settings),
-// play, save, effects, render, the shared game object, the world, and last the
-// platform with its back-ends.
+// The folders of the program include one another along the arrows below only.
+// The build holds this already (each folder is a library that sees the headers
+// of what it links, cmake/Modules.cmake); this test also reads every include
+// as it stands, so that a path that goes around the build ("../") shows too.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
-#include <sstream>
+#include <set>
 #include <string>
 
 namespace tamrik {
@@ -17,19 +17,42 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(Layers, EveryIncludeRunsDownward) {
-  const std::map<std::string, int> rank = {
-      {"app", 9},    {"shell", 8},  {"settings", 8}, {"play", 7},  {"save", 6},
-      {"effects", 5}, {"render", 4}, {"game", 3},     {"world", 2}, {"platform", 1},
+// What each folder may include besides itself: the arrows of docs/layout.md.
+const std::map<std::string, std::set<std::string>>& arrows() {
+  static const std::map<std::string, std::set<std::string>> a = {
+      {"pc", {}},
+      {"text", {"pc"}},
+      {"world", {"pc"}},
+      {"game", {"pc", "world", "text"}},
+      {"draw", {"game", "pc", "world", "text"}},
+      {"files", {"pc", "world", "text"}},
+      {"screens", {"game", "draw", "files", "pc", "world", "text"}},
+      {"play", {"game", "screens", "draw", "pc", "world", "text"}},
+      {"frontends", {"pc"}},
+      {"frontends/headless", {"pc", "files"}},
+      {"frontends/window", {"frontends", "files", "pc"}},
+      {"frontends/page", {"frontends", "pc"}},
+      {"solver", {"play", "draw", "game", "world", "pc", "text"}},
+      {"app", {"solver", "frontends/headless", "frontends/window", "frontends/page", "frontends", "play",
+               "screens", "files", "draw", "game", "world", "text", "pc"}},
   };
+  return a;
+}
+
+// Programs of their own inside a folder: they may use what a program may.
+const std::set<std::string> kPrograms = {"text/make_pot.cpp"};
+
+TEST(Layers, EveryIncludeFollowsTheArrows) {
   const fs::path src = fs::path(TAMRIK_SOURCE_DIR) / "src";
-  const std::regex include(R"(^\s*#\s*include\s+"([a-z_]+)/[^"]+")");
+  const std::regex include(R"(^\s*#\s*include\s+"([^"]+)/[^"/]+")");
   int files = 0;
   for (const auto& entry : fs::recursive_directory_iterator(src)) {
     const std::string ext = entry.path().extension().string();
     if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
-    const std::string folder = fs::relative(entry.path(), src).begin()->string();
-    ASSERT_TRUE(rank.count(folder)) << "a folder without a place in the order: " << folder;
+    const std::string file = fs::relative(entry.path(), src).generic_string();
+    const std::string folder = fs::relative(entry.path().parent_path(), src).generic_string();
+    ASSERT_TRUE(arrows().count(folder)) << "a folder with no arrows: " << folder;
+    const auto& allowed = arrows().at(kPrograms.count(file) ? "app" : folder);
     ++files;
     std::ifstream in(entry.path());
     std::string line;
@@ -37,9 +60,7 @@ TEST(Layers, EveryIncludeRunsDownward) {
       std::smatch m;
       if (!std::regex_search(line, m, include)) continue;
       const std::string to = m[1];
-      if (!rank.count(to)) continue;  // a header of the build tree (generated/)
-      EXPECT_TRUE(to == folder || rank.at(to) < rank.at(folder))
-          << fs::relative(entry.path(), src).string() << ":" << number << " includes " << to << "/";
+      EXPECT_TRUE(to == folder || allowed.count(to)) << file << ":" << number << " includes " << to << "/";
     }
   }
   EXPECT_GT(files, 0);

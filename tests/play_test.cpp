@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
 
-#include "effects/effects.h"
+#include "draw/effects.h"
+#include "draw/animation.h"
+#include "play/life.h"
 #include "play/session.h"
-#include "render/sprites.h"
-#include "shell/shell.h"
+#include "draw/sprites.h"
+#include "screens/screens.h"
+#include "play/program.h"
 #include "test_support.h"
 
 namespace tamrik {

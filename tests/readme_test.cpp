@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/picture.h"
-#include "platform/png_file.h"
+#include "pc/picture.h"
+#include "files/png_file.h"
 #include "test_support.h"
 
 namespace tamrik {

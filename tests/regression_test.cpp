@@ -10,9 +10,12 @@
 #include <sstream>
 #include <variant>
 
-#include "platform/headless/script.h"
-#include "save/save.h"
-#include "settings/settings.h"
+#include "frontends/headless/script.h"
+#include "screens/slot_screens.h"
+#include "files/slot_file.h"
+#include "files/slot_store.h"
+#include "files/home.h"
+#include "files/settings.h"
 #include "world/world_text.h"
 #include "test_support.h"
 

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
 
-#include "render/player.h"
-#include "render/sprites.h"
-#include "render/status.h"
-#include "render/tiles.h"
-#include "shell/shell.h"
+#include "draw/player.h"
+#include "draw/sprites.h"
+#include "draw/status.h"
+#include "draw/tiles.h"
+#include "screens/screens.h"
+#include "play/program.h"
 #include "test_support.h"
 
 namespace tamrik {

@@ -6,8 +6,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "save/save.h"
-#include "shell/shell.h"
+#include "screens/slot_screens.h"
+#include "files/slot_file.h"
+#include "files/slot_store.h"
+#include "files/home.h"
+#include "screens/screens.h"
+#include "play/program.h"
 #include "test_support.h"
 
 namespace tamrik {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/scaler.h"
+#include "frontends/scaler.h"
 
 namespace tamrik {
 namespace {

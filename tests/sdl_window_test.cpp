@@ -14,11 +14,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/keyboard.h"
-#include "platform/pc.h"
-#include "platform/picture.h"
-#include "platform/sdl/sdl_host.h"
-#include "platform/sdl/sdl_keymap.h"
+#include "pc/keyboard.h"
+#include "pc/pc.h"
+#include "pc/picture.h"
+#include "frontends/window/sdl_host.h"
+#include "frontends/window/sdl_keymap.h"
 
 namespace tamrik {
 namespace {

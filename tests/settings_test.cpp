@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/keyboard.h"
-#include "platform/key_recorder.h"
-#include "platform/sdl/sdl_keymap.h"
-#include "platform/key_bindings.h"
-#include "settings/settings.h"
+#include "pc/keyboard.h"
+#include "frontends/key_recorder.h"
+#include "frontends/window/sdl_keymap.h"
+#include "pc/key_bindings.h"
+#include "files/settings.h"
 #include "test_support.h"
 
 namespace tamrik {

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
 
-#include "platform/cp437.h"
-#include "shell/shell.h"
+#include "pc/cp437.h"
+#include "screens/screens.h"
+#include "play/program.h"
 #include "test_support.h"
 
 namespace tamrik {

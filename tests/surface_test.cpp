@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
 
-#include "platform/numeric.h"
-#include "platform/surface.h"
+#include "pc/numeric.h"
+#include "pc/surface.h"
 #include "test_support.h"
 
 namespace tamrik {

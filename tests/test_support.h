@@ -19,13 +19,17 @@
 #include <variant>
 #include <vector>
 
-#include "platform/font.h"
-#include "platform/headless/headless_host.h"
-#include "platform/headless/script.h"
-#include "platform/pc.h"
+#include "pc/font.h"
+#include "frontends/headless/headless_host.h"
+#include "frontends/headless/script.h"
+#include "pc/pc.h"
 #include "play/session.h"
-#include "render/sprites.h"
-#include "save/save.h"
+#include "screens/screens.h"
+#include "draw/sprites.h"
+#include "screens/slot_screens.h"
+#include "files/slot_file.h"
+#include "files/slot_store.h"
+#include "files/home.h"
 #include "world/world.h"
 #include "game/game.h"
 

@@ -13,7 +13,8 @@
 #include <limits>
 #include <string>
 
-#include "platform/trace.h"
+#include "pc/trace_line.h"
+#include "files/trace_file.h"
 #include "test_support.h"
 
 namespace tamrik {

@@ -6,9 +6,9 @@
 
 #include <sstream>
 
-#include "platform/keyboard.h"
-#include "platform/key_recorder.h"
-#include "platform/web/web_input.h"
+#include "pc/keyboard.h"
+#include "frontends/key_recorder.h"
+#include "frontends/page/web_input.h"
 
 namespace tamrik::web {
 namespace {

@@ -26,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/png_file.h"
+#include "files/png_file.h"
 #include "test_support.h"
 
 extern char** environ;

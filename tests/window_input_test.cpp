@@ -16,16 +16,16 @@
 #include <thread>
 #include <vector>
 
-#include "platform/headless/headless_host.h"
-#include "platform/headless/script.h"
-#include "platform/keyboard.h"
-#include "platform/pc.h"
-#include "platform/picture.h"
-#include "platform/png_file.h"
-#include "platform/key_recorder.h"
-#include "platform/sdl/sdl_host.h"
-#include "platform/sdl/sdl_inject.h"
-#include "platform/sdl/sdl_keymap.h"
+#include "frontends/headless/headless_host.h"
+#include "frontends/headless/script.h"
+#include "pc/keyboard.h"
+#include "pc/pc.h"
+#include "pc/picture.h"
+#include "files/png_file.h"
+#include "frontends/key_recorder.h"
+#include "frontends/window/sdl_host.h"
+#include "frontends/window/sdl_inject.h"
+#include "frontends/window/sdl_keymap.h"
 #include "window_support.h"
 
 namespace tamrik {

@@ -13,10 +13,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/pc.h"
-#include "platform/picture.h"
-#include "platform/png_file.h"
-#include "platform/sdl/sdl_host.h"
+#include "pc/pc.h"
+#include "pc/picture.h"
+#include "files/png_file.h"
+#include "frontends/window/sdl_host.h"
 #include "test_support.h"
 #include "window_support.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/sdl/sdl_host.h"
+#include "frontends/window/sdl_host.h"
 
 namespace tamrik::test {
 

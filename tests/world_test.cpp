@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "game/game.h"
-#include "render/sprites.h"
+#include "draw/sprites.h"
 #include "test_support.h"
 #include "world/world.h"
 #include "world/world_check.h"

@@ -5,8 +5,8 @@
 #include <iostream>
 #include <string>
 
-#include "platform/picture.h"
-#include "platform/png_file.h"
+#include "pc/picture.h"
+#include "files/png_file.h"
 #include "world/world_text.h"
 
 int main(int argc, char** argv) {

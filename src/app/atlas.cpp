@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "platform/picture.h"
-#include "render/sprites.h"
-#include "render/tiles.h"
+#include "pc/picture.h"
+#include "draw/sprites.h"
+#include "draw/tiles.h"
 #include "game/game.h"
 
 namespace tamrik {

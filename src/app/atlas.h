@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
-#include "platform/png_file.h"
+#include "files/png_file.h"
 #include "world/world_text.h"
 
 namespace tamrik {

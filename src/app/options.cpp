@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/options.h"
 
-#include "platform/headless/script.h"
-#include "game/language.h"
+#include "frontends/headless/script.h"
+#include "text/language.h"
 
 #include <charconv>
 

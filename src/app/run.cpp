@@ -2,7 +2,7 @@
 #include "app/run.h"
 
 #include "app/atlas.h"
-#include "app/solver.h"
+#include "solver/solver.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -19,21 +19,25 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/headless/headless_host.h"
-#include "platform/headless/script.h"
-#include "platform/input_file.h"
-#include "platform/output_file.h"
-#include "platform/pc.h"
-#include "platform/picture.h"
-#include "platform/png_file.h"
+#include "frontends/headless/headless_host.h"
+#include "frontends/headless/script.h"
+#include "files/input_file.h"
+#include "files/output_file.h"
+#include "pc/pc.h"
+#include "pc/picture.h"
+#include "files/png_file.h"
 #ifndef TAMRIK_WEB
-#include "platform/sdl/sdl_host.h"
+#include "frontends/window/sdl_host.h"
 #endif
-#include "save/save.h"
-#include "settings/settings.h"
-#include "game/language.h"
+#include "screens/slot_screens.h"
+#include "files/slot_file.h"
+#include "files/slot_store.h"
+#include "files/home.h"
+#include "files/settings.h"
+#include "text/language.h"
 #include "game/game.h"
-#include "shell/shell.h"
+#include "screens/screens.h"
+#include "play/program.h"
 #include "world/world_check.h"
 #include "world/world_text.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/options.h"
-#include "settings/settings.h"
+#include "files/settings.h"
 
 namespace tamrik {
 

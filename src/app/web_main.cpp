@@ -12,13 +12,17 @@
 #include <vector>
 
 #include "app/run.h"
-#include "platform/pc.h"
-#include "platform/picture.h"
-#include "platform/web/web_host.h"
-#include "save/save.h"
+#include "pc/pc.h"
+#include "pc/picture.h"
+#include "frontends/page/web_host.h"
+#include "screens/slot_screens.h"
+#include "files/slot_file.h"
+#include "files/slot_store.h"
+#include "files/home.h"
 #include "game/game.h"
-#include "game/language.h"
-#include "shell/shell.h"
+#include "text/language.h"
+#include "screens/screens.h"
+#include "play/program.h"
 #include "world/world_text.h"
 
 // The save slots live in /saves, kept in IndexedDB: read in before the game starts.

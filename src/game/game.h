@@ -6,10 +6,10 @@
 #include <string>
 
 #include "game/game_state.h"
-#include "game/language.h"
+#include "text/language.h"
 #include "game/session_values.h"
-#include "platform/pc.h"
-#include "platform/random.h"
+#include "pc/pc.h"
+#include "pc/random.h"
 #include "world/world.h"
 
 namespace tamrik {
@@ -44,5 +44,8 @@ inline void initWorld(Game& game, SpriteBuilder build) {
 
 // Room (roomX, roomY) of the game's store into its room map.
 inline void loadRoom(Game& game, Single roomX, Single roomY) { loadRoom(game.world, roomX, roomY); }
+
+// The room map back into the store slot of the current room.
+inline void storeRoom(Game& game) { storeRoom(game.world, game.state.roomX, game.state.roomY); }
 
 }  // namespace tamrik

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/numeric.h"
+#include "pc/numeric.h"
 
 namespace tamrik {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/numeric.h"
+#include "pc/numeric.h"
 
 namespace tamrik {
 

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // What the figure takes with its body: the item in the cell at its middle.
-#include "effects/effects.h"
+#include "draw/effects.h"
+#include "draw/animation.h"
+#include "play/life.h"
 #include "play/session.h"
-#include "render/player.h"
-#include "render/tiles.h"
-#include "save/save.h"
+#include "screens/screens.h"
+#include "draw/player.h"
+#include "draw/tiles.h"
+#include "screens/slot_screens.h"
 #include "game/game.h"
 
 namespace tamrik {

@@ -2,10 +2,13 @@
 // The figure's motion: gravity and the floor under it, the head bump, the
 // safe jump, the jump with its wind-up and rise, and walking against walls.
 // Every probe rounds its whole expression once, halves to even.
-#include "effects/effects.h"
+#include "draw/effects.h"
+#include "draw/animation.h"
+#include "play/life.h"
 #include "play/session.h"
-#include "render/status.h"
-#include "render/tiles.h"
+#include "screens/screens.h"
+#include "draw/status.h"
+#include "draw/tiles.h"
 #include "game/game.h"
 
 namespace tamrik {

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "play/session.h"
+#include "screens/screens.h"
 
-#include "effects/effects.h"
-#include "platform/keyboard.h"
-#include "render/player.h"
-#include "render/status.h"
-#include "render/tiles.h"
-#include "save/save.h"
+#include "draw/effects.h"
+#include "draw/animation.h"
+#include "play/life.h"
+#include "pc/keyboard.h"
+#include "draw/player.h"
+#include "draw/status.h"
+#include "draw/tiles.h"
+#include "screens/slot_screens.h"
 #include "game/game.h"
 #include "world/world.h"
 

@@ -6,17 +6,13 @@
 #include <string>
 
 #include "game/session_values.h"
-#include "platform/numeric.h"
+#include "pc/numeric.h"
 
 namespace tamrik {
 
 struct Game;
 
 const char* commandName(MoveCommand c);
-
-// Asks whether to leave the game: true on "J"; on "N" the game screen is
-// drawn again and false comes back.
-bool confirmReturnToMenu(Game& game);
 
 
 // How a session ended; each way leads back to the main menu.

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "platform/surface.h"
+#include "pc/surface.h"
 
 namespace tamrik {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "platform/numeric.h"
+#include "pc/numeric.h"
 #include "world/world_text.h"
 
 namespace tamrik {

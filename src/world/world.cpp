@@ -55,4 +55,9 @@ void loadRoom(World& w, Single roomX, Single roomY) {
   }
 }
 
+void storeRoom(World& world, Single roomX, Single roomY) {
+  const long x = roundHalfEven(roomX), y = roundHalfEven(roomY);
+  for (int r = 1; r <= kRoomRows; ++r) world.store.setRow(x, y, r, world.map.rowText(r));
+}
+
 }  // namespace tamrik

@@ -28,6 +28,9 @@ void initWorld(World& world, DrawingSurface& screen, Single screenMode, bool new
 // Copies room (roomX, roomY) from the store into the room map.
 void loadRoom(World& world, Single roomX, Single roomY);
 
+// Writes the room map back into the store as room (roomX, roomY).
+void storeRoom(World& world, Single roomX, Single roomY);
+
 // Sets the tile classes of the 33 map characters; the doors "5", "7", "9" and
 // "B" only when `setDoors`.
 void setTileFlags(TileFlags& flags, bool setDoors);

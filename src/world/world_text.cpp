@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "world/world_text.h"
 
-#include "platform/input_file.h"
+#include "pc/shown_bytes.h"
 
 #include <charconv>
 #include <cstdio>

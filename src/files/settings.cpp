@@ -1,0 +1,326 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "files/settings.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+
+#include "files/input_file.h"
+#include "pc/shown_bytes.h"
+#include "files/output_file.h"
+#include "text/language.h"
+
+namespace tamrik {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kMinWidth = 160, kMinHeight = 120, kMaxSide = 16384;
+
+std::string_view trim(std::string_view s) {
+  const std::size_t start = s.find_first_not_of(" \t");
+  if (start == std::string_view::npos) return {};
+  const std::size_t end = s.find_last_not_of(" \t");
+  return s.substr(start, end - start + 1);
+}
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+template <typename T>
+bool parseWhole(std::string_view s, T& out) {
+  if (s.empty()) return false;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+
+// The names of a list: separated by blanks, commas or both.
+std::vector<std::string> namesOf(std::string_view value) {
+  std::vector<std::string> names;
+  std::string name;
+  for (char c : value) {
+    if (c == ',' || c == ' ' || c == '\t') {
+      if (!name.empty()) names.push_back(lower(name));
+      name.clear();
+    } else {
+      name += c;
+    }
+  }
+  if (!name.empty()) names.push_back(lower(name));
+  return names;
+}
+
+// A name of a file as a message shows it: its bytes escaped where not plain.
+std::string shown(std::string_view s) { return "'" + shownBytes(s) + "'"; }
+
+const GameActionInfo* actionNamed(std::string_view name) {
+  for (const GameActionInfo& a : gameActions())
+    if (a.name == name) return &a;
+  return nullptr;
+}
+
+// $HOME, or the home directory of the user's account; "" where there is none.
+std::string homeDirectory() {
+  const char* home = std::getenv("HOME");
+  if (home && *home) return home;
+  const struct passwd* account = ::getpwuid(::getuid());
+  return account && account->pw_dir && *account->pw_dir == '/' ? account->pw_dir : "";
+}
+
+// Reads one setting into `s`; the reason when the value is not one it takes.
+std::string apply(Settings& s, const std::string& key, std::string_view value) {
+  if (key == "scale") {
+    int n = 0;
+    if (!parseWhole(value, n) || n < 1 || n > 16) return "scale needs a whole number from 1 to 16, not " + shown(value);
+    s.scale = n;
+    return "";
+  }
+  if (key == "window-size") {
+    if (value.empty()) {
+      s.windowWidth = s.windowHeight = 0;
+      return "";
+    }
+    const std::size_t x = value.find_first_of("xX");
+    int w = 0, h = 0;
+    if (x == std::string_view::npos || !parseWhole(trim(value.substr(0, x)), w) ||
+        !parseWhole(trim(value.substr(x + 1)), h) || w < kMinWidth || h < kMinHeight || w > kMaxSide ||
+        h > kMaxSide)
+      return "window-size needs WIDTHxHEIGHT from 160x120 to 16384x16384, such as 960x720, not " + shown(value);
+    s.windowWidth = w;
+    s.windowHeight = h;
+    return "";
+  }
+  if (key == "fullscreen") {
+    const std::string v = lower(value);
+    if (v == "yes" || v == "true" || v == "on" || v == "1") s.fullscreen = true;
+    else if (v == "no" || v == "false" || v == "off" || v == "0") s.fullscreen = false;
+    else return "fullscreen needs yes or no, not " + shown(value);
+    return "";
+  }
+  if (key == "language") {
+    const std::string v = lower(value);
+    if (!findLanguage(v)) return "language needs one of " + languageList() + ", not " + shown(value);
+    s.language = v;
+    return "";
+  }
+  if (key == "save-dir") {
+    if (value.empty()) {
+      s.saveDir.clear();
+    } else if (value == "~" || value.substr(0, 2) == "~/") {
+      const std::string home = homeDirectory();
+      if (home.empty()) return "save-dir: there is no home directory for ~ to stand for";
+      s.saveDir = home + std::string(value.substr(1));
+    } else if (value[0] == '/') {
+      s.saveDir = std::string(value);
+    } else {
+      return "save-dir needs a folder that begins with / or ~/, not " + shown(value);
+    }
+    return "";
+  }
+  if (key.rfind("key.", 0) == 0 || key.rfind("pad.", 0) == 0) {
+    const GameActionInfo* action = actionNamed(std::string_view(key).substr(4));
+    if (!action) {
+      std::string actions;
+      for (const GameActionInfo& a : gameActions()) actions += (actions.empty() ? "" : ", ") + std::string(a.name);
+      return "unknown action in " + shown(key) + ": the actions are " + actions;
+    }
+    const std::vector<std::string> names = namesOf(value);
+    if (key[0] == 'k') {
+      if (names.empty()) return key + " needs at least one key";
+      std::vector<PhysicalKey> keys;
+      for (const std::string& n : names) {
+        const auto k = physicalKeyNamed(n);
+        if (!k) return key + ": no key is called " + shown(n) + " (tamrik --write-config - lists the names)";
+        if (isPortKey(*k)) return key + ": " + n + " belongs to the window and cannot be set";
+        if (std::find(keys.begin(), keys.end(), *k) == keys.end()) keys.push_back(*k);
+      }
+      s.bindings.setKeys(action->action, std::move(keys));
+    } else {
+      std::vector<std::string> buttons;
+      for (const std::string& n : names) {
+        if (!isPadButtonName(n))
+          return key + ": no controller button is called " + shown(n) + " (tamrik --write-config - lists the names)";
+        if (std::find(buttons.begin(), buttons.end(), n) == buttons.end()) buttons.push_back(n);
+      }
+      s.bindings.setButtons(action->action, std::move(buttons));
+    }
+    return "";
+  }
+  return "unknown setting " + shown(key);
+}
+
+}  // namespace
+
+SettingsFile SettingsFile::read(std::string_view text) {
+  SettingsFile f;
+  std::map<std::string, int> setOn;  // the line that last set each setting
+  int number = 0;
+  while (!text.empty()) {
+    ++number;
+    Line line;
+    const std::size_t nl = text.find('\n');
+    std::string_view raw = text.substr(0, nl);
+    text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+    line.end = nl == std::string_view::npos ? "" : "\n";
+    if (!raw.empty() && raw.back() == '\r') {
+      raw.remove_suffix(1);
+      line.end = "\r" + line.end;
+    }
+    line.text = std::string(raw);
+    // Some editors begin a file with a byte order mark; it stays, unread.
+    if (number == 1 && raw.substr(0, 3) == "\xEF\xBB\xBF") raw.remove_prefix(3);
+    const std::string_view content = trim(raw);
+    if (!content.empty() && content[0] != '#') {
+      const std::size_t eq = content.find('=');
+      if (eq == std::string_view::npos) {
+        f.problems_.push_back({number, "not a setting: a line is \"setting = value\" or a # comment"});
+      } else {
+        const std::string key = lower(trim(content.substr(0, eq)));
+        const std::string error = apply(f.settings_, key, trim(content.substr(eq + 1)));
+        if (error.rfind("unknown setting", 0) != 0) line.key = key;
+        if (!error.empty()) {
+          f.problems_.push_back({number, error + "; left out"});
+        } else {
+          if (const auto it = setOn.find(key); it != setOn.end())
+            f.problems_.push_back({number, key + " is set again here; line " + std::to_string(it->second) +
+                                               " no longer counts"});
+          setOn[key] = number;
+        }
+      }
+    }
+    f.lines_.push_back(std::move(line));
+  }
+  return f;
+}
+
+void SettingsFile::set(std::string_view key, std::string_view value) {
+  (void)apply(settings_, std::string(key), value);
+  for (auto it = lines_.rbegin(); it != lines_.rend(); ++it) {
+    if (it->key != key) continue;
+    std::string& t = it->text;
+    const std::size_t eq = t.find('=');
+    std::size_t valueAt = t.find_first_not_of(" \t", eq + 1);
+    std::string gap = valueAt == std::string::npos ? " " : t.substr(eq + 1, valueAt - eq - 1);
+    t = t.substr(0, eq + 1) + (value.empty() ? "" : gap + std::string(value));
+    return;
+  }
+  const std::string end = !lines_.empty() && lines_.front().end == "\r\n" ? "\r\n" : "\n";
+  // The last line ends before the new one (a lone CR ends no line).
+  if (!lines_.empty() && (lines_.back().end.empty() || lines_.back().end.back() != '\n'))
+    lines_.back().end += lines_.back().end.empty() ? end : "\n";
+  lines_.push_back({std::string(key) + " =" + (value.empty() ? "" : " " + std::string(value)), end, std::string(key)});
+}
+
+std::string SettingsFile::text() const {
+  std::string t;
+  for (const Line& l : lines_) t += l.text + l.end;
+  return t;
+}
+
+std::string defaultSettingsText() {
+  std::string t =
+      "# Tamrik's settings, read when the game starts in a window.\n"
+      "# Each line is \"setting = value\"; a line that begins with # is a comment.\n"
+      "# Options on the command line count before what is set here. The game\n"
+      "# writes back the full screen and the window size chosen while playing and\n"
+      "# the language given with --language, and keeps the rest of the file as it is.\n"
+      "\n"
+      "# The window: SCALE times 320 x 240 pixels, 1 to 16.\n"
+      "scale = 3\n"
+      "# The window's size in pixels as it was last left, WIDTHxHEIGHT; where it\n"
+      "# is set it counts instead of the scale (not where --scale is given).\n"
+      "window-size =\n"
+      "# Start in full screen: yes or no. Alt+Enter and F11 switch while playing.\n"
+      "fullscreen = no\n"
+      "# The language of the game's texts: " +
+      languageList() +
+      ".\n"
+      "language = de\n"
+      "# Where the saved games (Spiel.T11 to Spiel.T13) and screenshots are kept:\n"
+      "# a folder that begins with / or ~/. Empty: ~/.local/share/tamrik/, or\n"
+      "# tamrik/ in $XDG_DATA_HOME.\n"
+      "save-dir =\n"
+      "\n"
+      "# The keys of each action during play, one or more, named by their place\n"
+      "# on a US keyboard (on a German keyboard z is the key labelled Y):\n"
+      "#   a to z, 0 to 9, minus, equals, lbracket, rbracket, semicolon,\n"
+      "#   apostrophe, grave, backslash, comma, period, slash, less, space,\n"
+      "#   enter, backspace, tab, esc, lshift, rshift, lctrl, rctrl, lalt, ralt,\n"
+      "#   capslock, numlock, scrolllock, f1 to f10, up, down, left, right, home,\n"
+      "#   end, pgup, pgdn, ins, del, kp0 to kp9, kpplus, kpminus, kpmultiply,\n"
+      "#   kpdivide, kpperiod, kpenter.\n"
+      "# F11, F12 and Alt+Enter belong to the window. The menus, the question and\n"
+      "# the slot screens keep their own keys.\n";
+  auto list = [](std::string_view words) {
+    std::string s;
+    for (std::string_view w = words; !w.empty();) {
+      const std::size_t sp = std::min(w.find(' '), w.size());
+      s += (s.empty() ? "" : ", ") + std::string(w.substr(0, sp));
+      w.remove_prefix(std::min(sp + 1, w.size()));
+    }
+    return s;
+  };
+  for (const GameActionInfo& a : gameActions()) {
+    t += "# " + std::string(a.what) + "\n";
+    t += "key." + std::string(a.name) + " = " + list(a.keys) + "\n";
+  }
+  t +=
+      "\n"
+      "# The buttons of a game controller for each action, none or more:\n"
+      "#   a, b, x, y, back, guide, start, leftstick, rightstick, leftshoulder,\n"
+      "#   rightshoulder, dpup, dpdown, dpleft, dpright, misc1, paddle1 to\n"
+      "#   paddle4, touchpad.\n"
+      "# The left stick leans as the arrows do.\n";
+  for (const GameActionInfo& a : gameActions())
+    t += "pad." + std::string(a.name) + " =" + (a.buttons.empty() ? "" : " " + list(a.buttons)) + "\n";
+  return t;
+}
+
+std::string settingsPath() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg && *xdg == '/') return (fs::path(xdg) / "tamrik" / "tamrik.conf").string();
+  const std::string home = homeDirectory();
+  if (home.empty()) return "";
+  return (fs::path(home) / ".config" / "tamrik" / "tamrik.conf").string();
+}
+
+bool writeSettingsFile(const std::string& path, std::string_view text, std::string& error) {
+  // Through symbolic links to the file they lead to, a few steps at most.
+  fs::path target = path;
+  std::error_code ec;
+  for (int step = 0; step < 16 && fs::is_symlink(target, ec); ++step) {
+    const fs::path to = fs::read_symlink(target, ec);
+    if (ec) break;
+    target = to.is_absolute() ? to : target.parent_path() / to;
+  }
+  if (target.has_parent_path()) {
+    fs::create_directories(target.parent_path(), ec);
+    if (ec) {
+      error = "cannot make the folder " + target.parent_path().string() + ": " + ec.message();
+      return false;
+    }
+  }
+  // The file keeps its permissions (a player may keep it private).
+  unsigned mode = 0644;
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) mode = st.st_mode & 0777;
+  OutputFile out;
+  return out.open(target.string(), error, mode, true) && out.write(text, error) && out.commit(error, true);
+}
+
+std::string windowSizeText(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
+
+}  // namespace tamrik

@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "files/output_file.h"
+#include "pc/trace_line.h"
+
+namespace tamrik {
+
+// The trace file of a run: lines gather in one buffer that goes to the file
+// in large writes, so that a trace of thousands of lines costs few system
+// calls. Nothing of the locale or of the stream library is involved. The file
+// is an output file: put in place whole at the end, or not at all.
+//
+// Lines to be made later are made, in their order among the others, by a
+// thread of the trace's own, which also writes the file: the game goes on
+// meanwhile, and a traced run takes little longer than one without a trace.
+class TraceFile {
+ public:
+  // The file is written in pieces of this size.
+  static constexpr std::size_t kChunk = 64 << 10;
+
+  TraceFile();
+  TraceFile(const TraceFile&) = delete;
+  TraceFile& operator=(const TraceFile&) = delete;
+  ~TraceFile();
+
+  // Starts the trace as an output file (a new file put in place when the
+  // trace is whole, or a device or pipe written into); false with the reason.
+  bool open(const std::string& path, std::string& error);
+  bool isOpen() const { return open_; }
+  void write(const TraceLine& line);
+  void write(const LaterLine& line) {
+    batch_.lines.push_back(line);
+    if (batch_.lines.size() >= kBatchLines) handOff();
+  }
+  // Writes what is left and puts the file in place; false with the reason
+  // when any byte of the trace did not reach it (a full disk, a file-size
+  // limit), and what was there stays.
+  bool close(std::string& error);
+
+ private:
+  static constexpr std::size_t kBatchLines = 512;
+  // Lines in their order: lines to be made, and lines already written, whose
+  // text stands in `text` (the `data_` of their entry holds where).
+  struct Batch {
+    std::vector<LaterLine> lines;
+    std::string text;
+    void clear() {
+      lines.clear();
+      text.clear();
+    }
+  };
+  struct Writer;
+
+  // Gives the batch to the writer (started at the first), once it is done
+  // with the one before.
+  void handOff();
+  // Makes the lines of a batch and writes them out (on the writer's thread,
+  // or on the game's where there is none).
+  void writeOut(const Batch& batch);
+  void writeBuffer();
+  void stopWriter();
+
+  OutputFile file_;
+  bool open_ = false;
+  Batch batch_;
+  std::string buffer_;  // the writer's: what goes to the file next
+  std::string error_;   // the first write that failed
+  std::unique_ptr<Writer> writer_;
+  bool threadRefused_ = false;
+};
+
+}  // namespace tamrik

@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "frontends/headless/headless_host.h"
+
+#include <algorithm>
+
+#include "pc/pc.h"
+
+namespace tamrik {
+
+HeadlessHost::HeadlessHost(std::vector<ScriptEvent> events, std::uint64_t maxTicks)
+    : events_(std::move(events)), maxTicks_(maxTicks) {}
+
+void HeadlessHost::begin(Pc& pc) { advanceTo(pc, 0); }
+
+void HeadlessHost::apply(Pc& pc, const ScriptEvent& e) {
+  // Shift is a key like any other for the held-key table; the runner also
+  // keeps it to know which character a key types.
+  if (e.isShift) shiftsHeld_ = std::max(0, shiftsHeld_ + (e.down ? 1 : -1));
+  if (!e.down) {
+    if (e.scanCode != 0) pc.keyboard.keyUp(e.scanCode);
+    return;
+  }
+  const std::string_view typed = shiftsHeld_ > 0 ? e.typedShifted : e.typed;
+  if (e.scanCode != 0) pc.keyboard.keyDown(e.scanCode, typed);
+  else pc.keyboard.typeText(typed);
+}
+
+void HeadlessHost::advanceTo(Pc& pc, std::uint64_t target) {
+  bool limit = target >= maxTicks_;
+  if (limit) target = maxTicks_;
+  if (target > clock_) clock_ = target;
+  while (next_ < events_.size() && events_[next_].tick <= clock_) apply(pc, events_[next_++]);
+  takeDueShots(pc);
+  if (limit) throw EndOfRun(EndOfRun::Reason::TickLimit);
+}
+
+void HeadlessHost::waitTicks(Pc& pc, std::uint64_t ticks) { advanceTo(pc, clock_ + ticks); }
+
+void HeadlessHost::emptyPoll(Pc& pc, std::uint64_t count) {
+  if (count % kPollsBeforeJump != 0) return;
+  if (next_ >= events_.size()) throw EndOfRun(EndOfRun::Reason::ScriptDone);
+  advanceTo(pc, events_[next_].tick);
+}
+
+void HeadlessHost::takeDueShots(Pc& pc) {
+  for (auto it = shots_.begin(); it != shots_.end();) {
+    if (it->tick <= clock_) {
+      writePicture(pc, it->path);
+      it = shots_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void HeadlessHost::writePicture(Pc& pc, const std::string& path) {
+  if (!writer_) return;
+  std::string error;
+  if (!writer_(pc.screen, path, error)) failures_.push_back(error);
+}
+
+std::vector<std::string> HeadlessHost::missedPictures() const {
+  std::vector<std::string> out;
+  for (const auto& s : shots_)
+    out.push_back("--shot " + std::to_string(s.tick) + ":" + s.path + ": the run ended at tick " +
+                  std::to_string(clock_) + ", before the picture was taken");
+  for (const auto& s : eventShots_) {
+    if (s.seen >= s.shot.occurrence) continue;
+    out.push_back("--shot-event " + s.shot.name + "#" + std::to_string(s.shot.occurrence) + ":" + s.shot.path +
+                  ": the run reached that event " + std::to_string(s.seen) +
+                  (s.seen == 1 ? " time" : " times") + ", no picture taken");
+  }
+  return out;
+}
+
+void HeadlessHost::reachedLater(Pc& pc, const LaterLine& line) {
+  // A line only written to the trace is made by the trace file; one kept in
+  // memory, or one that may be an event a picture waits for, is made now.
+  if (trace_ && !keep_ && eventShots_.empty()) trace_->write(line);
+  else Host::reachedLater(pc, line);
+}
+
+void HeadlessHost::reached(Pc& pc, const TraceLine& line) {
+  if (trace_) trace_->write(line);
+  if (keep_) lines_.push_back(line);
+  if (eventShots_.empty()) return;
+  std::string name = line.get("event");
+  if (name.size() < 2) return;
+  name = name.substr(1, name.size() - 2);
+  for (auto& s : eventShots_) {
+    if (s.shot.name != name) continue;
+    if (++s.seen == s.shot.occurrence) writePicture(pc, s.shot.path);
+  }
+}
+
+}  // namespace tamrik

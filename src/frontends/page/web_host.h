@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pc/host.h"
+#include "frontends/scaler.h"
+#include "frontends/key_recorder.h"
+#include "frontends/page/web_input.h"
+
+namespace tamrik {
+
+// The page's back-end: shows the displayed page through the palette in the
+// canvas, takes the page's keys, touches and game controllers as the PC
+// keyboard, and paces the game by the browser's clock. The game loop blocks as
+// on the desktop: a wait hands the browser its event loop (the build unwinds
+// and rewinds the stack) until the time or a key has come.
+class WebHost : public Host {
+ public:
+  WebHost() = default;
+
+  // A new program starts: the clock counts from 0 again.
+  void begin();
+
+  std::uint64_t tick() const override { return gameTick_; }
+  void waitTicks(Pc& pc, std::uint64_t ticks) override;
+  void emptyPoll(Pc& pc, std::uint64_t count) override;
+  void reached(Pc& pc, const TraceLine& line) override;
+  // Frame lines go to the page only while it watches play (tests).
+  bool wantsFrames() const override { return watching_; }
+  void busy(Pc& pc) override;
+
+  web::PendingInput& input() { return input_; }
+  // The page watches every frame line (true) or only the events.
+  void watch(bool on) { watching_ = on; }
+  // The page asks the running program to end at its next wait (a world was opened).
+  void requestStop() { stopWanted_ = true; }
+  bool stopWanted() const { return stopWanted_; }
+  // Sleeps until the page has news for the game (an input event, a stop).
+  void waitForPage();
+  // Every key event of this program as the game took it, as a headless
+  // script: `tamrik --headless --script` plays the same game again.
+  std::string recording() const { return record_.str(); }
+  // The shown area changed its size (device pixels): the picture is scaled anew at once.
+  void resizeView(int width, int height);
+
+ private:
+  // Milliseconds of the game's clock since start-up, pauses taken out.
+  double elapsedMs() const;
+  std::uint64_t wallTick() const;
+  void show(const Pc& pc);
+  void tellKeys(const Pc& pc);
+  void drawView(bool whole);
+  bool deliver(Pc& pc, std::uint64_t tick);
+  void stopIfWanted();
+
+  double startMs_ = 0;
+  double pausedMs_ = 0;
+  std::uint64_t gameTick_ = 0;
+  double lastBusyShowMs_ = 0;
+  web::PendingInput input_;
+  std::ostringstream record_;
+  std::optional<KeyRecorder> recorder_;
+  bool watching_ = false;
+  bool stopWanted_ = false;
+  int toldHeld_ = -1;  // what the page was last told of tellKeys
+
+  // The picture as shown, one RGBA value a pixel in the canvas's byte order.
+  std::vector<std::uint32_t> picture_;
+  bool pictureLoaded_ = false;
+  std::uint64_t loadedRevision_ = 0;
+  // The picture scaled sharp to the shown area, in the same byte order.
+  SharpScaler scaler_;
+  std::vector<std::uint32_t> view_;
+  int viewWidth_ = 0, viewHeight_ = 0;
+};
+
+}  // namespace tamrik

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "play/session.h"
+#include "draw/sprites.h"
+#include "screens/slot_screens.h"
+#include "game/game.h"
+#include "screens/screens.h"
+#include "play/program.h"
+#include "world/world.h"
+
+namespace tamrik {
+
+void runProgram(Game& game) {
+  GameState& g = game.state;
+  DrawingSurface& s = game.pc.screen;
+
+  // Start-up: the 320 x 200 16-colour mode, a clear screen, the world prepared.
+  g.screenMode = 7;
+  s.setMode(static_cast<int>(g.screenMode));
+  s.clearScreen();
+  initWorld(game, buildSprites);
+  showTitle(game);
+
+  for (;;) {
+    const std::string choice = mainMenu(game);
+    if (choice == "1") {
+      g.roomX = 1;
+      g.roomY = 1;
+      g.startX = 10;
+      g.startY = 10;
+      g.loadedGame = 0;
+      initWorld(game, buildSprites);
+      game.pc.event("newGame");
+      runSession(game, g.roomX, g.roomY, g.startX, g.startY);
+    } else if (choice == "2") {
+      g.loadedGame = 1;
+      initWorld(game, buildSprites);
+      if (loadGame(game)) runSession(game, g.roomX, g.roomY, g.startX, g.startY);
+    } else if (choice == "3") {
+      showHelp(game);
+    } else {
+      break;
+    }
+  }
+  game.pc.removeKeyHandler();
+  game.pc.event("exit");
+}
+
+}  // namespace tamrik
