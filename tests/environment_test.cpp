@@ -18,6 +18,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -59,8 +61,9 @@ struct Scratch {
 // The program run in a child process, with the environment changed, a stack
 // limit, another user and /etc/passwd replaced in a mount namespace of its own.
 struct Child {
+  using Env = std::vector<std::pair<std::string, std::optional<std::string>>>;  // nullopt: unset
   std::vector<std::string> args;
-  std::vector<std::pair<std::string, std::optional<std::string>>> env;  // nullopt: unset
+  Env env;
   rlim_t stackBytes = 0;                                                // 0: as it is
   std::optional<uid_t> uid;
   fs::path passwd;  // empty: the system's
@@ -176,43 +179,71 @@ TEST(WindowSmallStack, TheWindowStartsAndEnds) {
   EXPECT_NE(slurp(trace).find("\"event\":\"exit\""), std::string::npos);
 }
 
-// The rule itself, over every kind of value the two variables and the
-// password database may give.
-TEST(SaveDirectory, FollowsTheXdgRule) {
+// The password file of the tests that run the program as another user: an
+// account whose home is `home`, and kWithout, which has no entry at all.
+constexpr uid_t kWithEntry = 4000123, kWithout = 4000124;
+fs::path passwordFile(const Scratch& s, const fs::path& home) {
+  const fs::path passwd = s.dir / "passwd";
+  std::ofstream(passwd) << "root:x:0:0:root:/root:/bin/sh\n"
+                        << "tamriktest:x:" << kWithEntry << ":" << kWithEntry << "::" << home.string() << ":/bin/sh\n";
+  return passwd;
+}
+
+// The home rule, over every kind of value the variables and the password
+// database may give, for the saves (and screenshots) and the settings alike.
+TEST(HomeRule, EveryUseFollowsTheSameRule) {
+  using Variables = std::map<std::string, std::string, std::less<>>;  // a variable not named is unset
   struct Case {
-    const char* xdg;
-    const char* home;
-    std::optional<std::string> account;
-    std::optional<std::string> want;
+    const char* name;
+    Variables variables;
+    std::optional<std::string> account;               // the password database's home
+    std::optional<std::string> home, saves, settings;  // nothing: there is none
   };
-  const std::string share = "/.local/share/tamrik/";
+  const std::string ann = "/home/ann", acct = "/home/acct";
+  const std::string share = "/.local/share/tamrik", config = "/.config/tamrik";
   for (const Case& c : std::vector<Case>{
-           {"/data", "/home/ann", "/home/acct", "/data/tamrik/"},
-           {"/data/", "/home/ann", std::nullopt, "/data/tamrik/"},
-           {"/data", nullptr, std::nullopt, "/data/tamrik/"},
-           {"data", "/home/ann", "/home/acct", "/home/ann" + share},  // a relative XDG_DATA_HOME is ignored
-           {"./data", "/home/ann", std::nullopt, "/home/ann" + share},
-           {"", "/home/ann", "/home/acct", "/home/ann" + share},
-           {nullptr, "/home/ann", "/home/acct", "/home/ann" + share},
-           {nullptr, nullptr, "/home/acct", "/home/acct" + share},  // HOME unset: the password database
-           {nullptr, "", "/home/acct", "/home/acct" + share},       // HOME empty
-           {nullptr, "ann", "/home/acct", "/home/acct" + share},    // HOME relative
-           {"", "", "/home/acct", "/home/acct" + share},
-           {nullptr, nullptr, std::nullopt, std::nullopt},  // no home anywhere
-           {nullptr, "", "", std::nullopt},
-           {"data", nullptr, "acct", std::nullopt},
+           {"HOME absolute", {{"HOME", ann}}, acct, ann, ann + share, ann + config},
+           {"HOME absolute, ending in /", {{"HOME", ann + "/"}}, acct, ann + "/", ann + share, ann + config},
+           {"HOME relative", {{"HOME", "relhome"}}, acct, acct, acct + share, acct + config},
+           {"HOME relative to .", {{"HOME", "./relhome"}}, acct, acct, acct + share, acct + config},
+           {"HOME empty", {{"HOME", ""}}, acct, acct, acct + share, acct + config},
+           {"HOME unset", {}, acct, acct, acct + share, acct + config},
+           {"HOME relative, no account home", {{"HOME", "relhome"}}, std::nullopt, {}, {}, {}},
+           {"HOME unset, no account home", {}, std::nullopt, {}, {}, {}},
+           {"HOME empty, the account's home empty", {{"HOME", ""}}, "", {}, {}, {}},
+           {"HOME relative, the account's home relative", {{"HOME", "relhome"}}, "acct", {}, {}, {}},
+           {"XDG_DATA_HOME absolute",
+            {{"XDG_DATA_HOME", "/data"}, {"HOME", ann}}, acct, ann, "/data/tamrik", ann + config},
+           {"XDG_CONFIG_HOME absolute, ending in /",
+            {{"XDG_CONFIG_HOME", "/conf/"}, {"HOME", ann}}, acct, ann, ann + share, "/conf/tamrik"},
+           {"both XDG variables absolute, no home anywhere",
+            {{"XDG_DATA_HOME", "/data"}, {"XDG_CONFIG_HOME", "/conf"}, {"HOME", "relhome"}}, std::nullopt,
+            {}, "/data/tamrik", "/conf/tamrik"},
+           {"XDG variables relative",
+            {{"XDG_DATA_HOME", "data"}, {"XDG_CONFIG_HOME", "./conf"}, {"HOME", ann}}, acct, ann, ann + share,
+            ann + config},
+           {"XDG variables empty",
+            {{"XDG_DATA_HOME", ""}, {"XDG_CONFIG_HOME", ""}, {"HOME", ann}}, acct, ann, ann + share, ann + config},
+           {"XDG variables relative, HOME relative",
+            {{"XDG_DATA_HOME", "data"}, {"XDG_CONFIG_HOME", "conf"}, {"HOME", "relhome"}}, acct, acct,
+            acct + share, acct + config},
+           {"XDG variables relative, no home anywhere",
+            {{"XDG_DATA_HOME", "data"}, {"XDG_CONFIG_HOME", "conf"}, {"HOME", "relhome"}}, std::nullopt, {}, {}, {}},
        }) {
+    SCOPED_TRACE(c.name);
     int asked = 0;
-    auto account = [&] {
-      ++asked;
-      return c.account;
-    };
-    const std::string name = std::string("XDG_DATA_HOME=") + (c.xdg ? c.xdg : "(unset)") +
-                             " HOME=" + (c.home ? c.home : "(unset)") + " account=" + c.account.value_or("(none)");
-    EXPECT_EQ(saveDirectoryFor(c.xdg, c.home, account), c.want) << name;
-    // The password database is asked only when the variables name no place.
-    const bool variablesDo = (c.xdg && c.xdg[0] == '/') || (c.home && c.home[0] == '/');
-    EXPECT_EQ(asked, variablesDo ? 0 : 1) << name;
+    const Environment env = test::givenEnvironment(c.variables, c.account, &asked);
+    EXPECT_EQ(homeDirectory(env), c.home);
+    for (const HomeFolder& f : kHomeFolders) {
+      SCOPED_TRACE(f.what);
+      asked = 0;
+      EXPECT_EQ(folderFor(f.use, env), f.use == HomeUse::Saves ? c.saves : c.settings);
+      // The password database is asked only when the variables name no place.
+      const auto own = c.variables.find(f.variable), home = c.variables.find("HOME");
+      const bool variablesDo = (own != c.variables.end() && own->second.rfind('/', 0) == 0) ||
+                               (home != c.variables.end() && home->second.rfind('/', 0) == 0);
+      EXPECT_EQ(asked, variablesDo ? 0 : 1);
+    }
   }
 }
 
@@ -224,12 +255,7 @@ TEST(SaveDirectory, HeadlessRunsSaveIntoADirectoryOfTheirOwnUnderAnyEnvironment)
   const fs::path cwd = s.make("cwd"), home = s.make("home"), xdg = s.make("xdg"), account = s.make("account");
   std::ofstream(s.dir / "keys.txt") << "5 tap space\n40 tap 1\n60 down k\n60 down l\n62 up k\n62 up l\n70 tap 1\n"
                                        "90 down right\n110 up right\n130 tap esc\n135 tap j\n150 tap 4\n";
-  // An account of its own whose home is `account`, and one with no entry at all.
-  constexpr uid_t kWithEntry = 4000123, kWithout = 4000124;
-  const fs::path passwd = s.dir / "passwd";
-  std::ofstream(passwd) << "root:x:0:0:root:/root:/bin/sh\n"
-                        << "tamriktest:x:" << kWithEntry << ":" << kWithEntry << "::" << account.string()
-                        << ":/bin/sh\n";
+  const fs::path passwd = passwordFile(s, account);
   using Env = std::vector<std::pair<std::string, std::optional<std::string>>>;
   struct Case {
     std::string name;
@@ -243,7 +269,10 @@ TEST(SaveDirectory, HeadlessRunsSaveIntoADirectoryOfTheirOwnUnderAnyEnvironment)
            {"HOME only", {{"XDG_DATA_HOME", std::nullopt}, {"HOME", home.string()}}, {}},
            {"HOME unset", {{"XDG_DATA_HOME", std::nullopt}, {"HOME", std::nullopt}}, kWithEntry},
            {"HOME empty", {{"XDG_DATA_HOME", std::nullopt}, {"HOME", ""}}, kWithEntry},
+           {"HOME relative", {{"XDG_DATA_HOME", std::nullopt}, {"HOME", "relhome"}}, {}},
+           {"HOME relative, another account", {{"XDG_DATA_HOME", std::nullopt}, {"HOME", "relhome"}}, kWithEntry},
            {"no home", {{"XDG_DATA_HOME", std::nullopt}, {"HOME", std::nullopt}}, kWithout},
+           {"no home, HOME relative", {{"XDG_DATA_HOME", std::nullopt}, {"HOME", "relhome"}}, kWithout},
            {"no home, XDG_DATA_HOME relative", {{"XDG_DATA_HOME", "xdg"}, {"HOME", ""}}, kWithout},
        }) {
     SCOPED_TRACE(c.name);
@@ -274,6 +303,130 @@ TEST(SaveDirectory, HeadlessRunsSaveIntoADirectoryOfTheirOwnUnderAnyEnvironment)
     EXPECT_EQ(err, "");
     EXPECT_NE(trace.find("\"event\":\"saved\""), std::string::npos);
     for (const fs::path& d : {home, xdg, account}) EXPECT_TRUE(fs::is_empty(d)) << d;
+  }
+}
+
+// --write-config under a relative HOME, run in a working directory of its
+// own: the settings file goes where the home rule says, or where the rule
+// gives no place the program says why and writes nothing; never is anything
+// written under the working directory.
+TEST(HomeRule, WriteConfigNeverWritesUnderTheWorkingDirectory) {
+  Scratch s;
+  const fs::path cwd = s.make("cwd"), account = s.make("account"), xdg = s.make("xdg");
+  const fs::path passwd = passwordFile(s, account);
+  const std::string noPlace =
+      "tamrik: no directory for settings: neither XDG_CONFIG_HOME nor HOME is an absolute path and the password "
+      "database gives no home; give a FILE or -\n";
+  using Env = std::vector<std::pair<std::string, std::optional<std::string>>>;
+  struct Case {
+    std::string name;
+    Env env;
+    std::optional<uid_t> uid;  // another user, with /etc/passwd replaced
+    fs::path written;          // empty: nothing is written
+  };
+  for (const Case& c : std::vector<Case>{
+           {"the account's home", {{"HOME", "relhome"}, {"XDG_CONFIG_HOME", std::nullopt}}, kWithEntry,
+            account / ".config" / "tamrik" / "tamrik.conf"},
+           {"no home", {{"HOME", "relhome"}, {"XDG_CONFIG_HOME", std::nullopt}}, kWithout, {}},
+           {"no home, XDG_CONFIG_HOME relative", {{"HOME", "relhome"}, {"XDG_CONFIG_HOME", "xdg"}}, kWithout, {}},
+           {"XDG_CONFIG_HOME absolute", {{"HOME", "relhome"}, {"XDG_CONFIG_HOME", xdg.string()}}, {},
+            xdg / "tamrik" / "tamrik.conf"},
+       }) {
+    SCOPED_TRACE(c.name);
+    for (const fs::path& d : {cwd, account, xdg}) {
+      for (const auto& e : fs::directory_iterator(d)) fs::remove_all(e.path());
+    }
+    Child child;
+    child.args = {"--write-config"};
+    child.env = c.env;
+    child.cwd = cwd;
+    child.err = s.dir / "err.txt";
+    if (c.uid) {
+      child.uid = c.uid;
+      child.passwd = passwd;
+    }
+    const int status = child.run();
+    if (c.uid && WIFEXITED(status) && WEXITSTATUS(status) == Child::kNotHere) {
+      std::cout << "[ SKIPPED  ] " << c.name << ": no mount namespace or other user here (needs root)\n";
+      continue;
+    }
+    const std::string err = slurp(child.err);
+    ASSERT_TRUE(WIFEXITED(status)) << described(status) << "\n" << err;
+    EXPECT_TRUE(fs::is_empty(cwd)) << "the working directory got " << fs::directory_iterator(cwd)->path();
+    if (c.written.empty()) {
+      EXPECT_EQ(WEXITSTATUS(status), 2);
+      EXPECT_EQ(err, noPlace);
+      for (const fs::path& d : {account, xdg}) EXPECT_TRUE(fs::is_empty(d)) << d;
+    } else {
+      EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+      EXPECT_EQ(err, "tamrik: wrote " + c.written.string() + "\n");
+      EXPECT_EQ(slurp(c.written).rfind("# Tamrik's settings", 0), 0u);
+    }
+  }
+}
+
+// A game in the window without a home says once what it does not keep and
+// how to give a place for it, and plays on; with --save-dir only the settings
+// are left without one.
+TEST(WindowHomeRule, WithoutAHomeTheWindowSaysOnceWhatIsNotKept) {
+  if (!std::getenv("DISPLAY")) {
+    if (std::getenv("TAMRIK_REQUIRE_DISPLAY")) FAIL() << "no display";
+    GTEST_SKIP() << "no display";
+  }
+  Scratch s;
+  const fs::path cwd = s.make("cwd"), saves = s.make("saves");
+  const fs::path passwd = passwordFile(s, s.make("account"));
+  // The other user reaches the display through a copy of the X authority it may read.
+  Child::Env env = {{"HOME", "relhome"}, {"XDG_DATA_HOME", std::nullopt}, {"XDG_CONFIG_HOME", std::nullopt}};
+  if (const char* xauthority = std::getenv("XAUTHORITY")) {
+    std::error_code ec;
+    fs::copy_file(xauthority, s.dir / "Xauthority", ec);
+    fs::permissions(s.dir / "Xauthority", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, ec);
+    env.push_back({"XAUTHORITY", (s.dir / "Xauthority").string()});
+  }
+  const std::string noSettings =
+      "tamrik: no directory for settings: neither XDG_CONFIG_HOME nor HOME is an absolute path and the password "
+      "database gives no home; settings such as --language will not be kept\n";
+  const std::string noSaves =
+      "tamrik: no directory for saved games and screenshots: neither XDG_DATA_HOME nor HOME is an absolute path "
+      "and the password database gives no home (give one with --save-dir DIR)\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  };
+  for (const Case& c : std::vector<Case>{{{"--scale", "1"}, noSettings + noSaves},
+                                         {{"--scale", "1", "--save-dir", saves.string()}, noSettings}}) {
+    SCOPED_TRACE(c.args.size());
+    const fs::path trace = s.dir / "trace.jsonl";
+    fs::remove(trace);
+    Child child;
+    child.args = c.args;
+    child.args.insert(child.args.end(), {"--trace", trace.string()});
+    child.env = env;
+    child.cwd = cwd;
+    child.uid = kWithout;
+    child.passwd = passwd;
+    child.err = s.dir / "err.txt";
+    const pid_t pid = child.start();
+    // Two seconds of the title, then the request to quit that closing the window makes.
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 40 && !ended; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      ended = ::waitpid(pid, &status, WNOHANG) == pid;
+    }
+    if (!ended) {
+      ::kill(pid, SIGTERM);
+      ::waitpid(pid, &status, 0);
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == Child::kNotHere) GTEST_SKIP() << "no mount namespace or other user here (needs root)";
+    const std::string err = slurp(child.err);
+    ASSERT_FALSE(ended) << "the program ended by itself: " << described(status) << "\n" << err;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << described(status) << "\n" << err;
+    EXPECT_EQ(err, c.says);
+    EXPECT_NE(slurp(trace).find("\"event\":\"title\""), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(cwd)) << "the working directory got " << fs::directory_iterator(cwd)->path();
+    EXPECT_TRUE(fs::is_empty(saves));
   }
 }
 

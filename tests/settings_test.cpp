@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,7 +45,8 @@ TEST(Settings, AFileOfEverySettingIsRead) {
       "key.jump = w, SPACE\r\n"
       "key.left = a kp4\r\n"
       "pad.pause = y\r\n"
-      "pad.jump =\r\n");
+      "pad.jump =\r\n",
+      test::givenEnvironment({{"HOME", "/home/ann"}}, "/home/acct"));
   EXPECT_TRUE(f.problems().empty());
   const Settings& s = f.settings();
   EXPECT_EQ(s.scale, 5);
@@ -51,7 +54,7 @@ TEST(Settings, AFileOfEverySettingIsRead) {
   EXPECT_EQ(s.windowHeight, 750);
   EXPECT_TRUE(s.fullscreen);
   EXPECT_EQ(s.language, "en");
-  EXPECT_EQ(s.saveDir, std::string(std::getenv("HOME") ? std::getenv("HOME") : ".") + "/games/tamrik");
+  EXPECT_EQ(s.saveDir, "/home/ann/games/tamrik");
   EXPECT_EQ(s.bindings.keys(GameAction::Jump), (std::vector<PhysicalKey>{key("w"), key("space")}));
   EXPECT_EQ(s.bindings.keys(GameAction::Left), (std::vector<PhysicalKey>{key("a"), key("kp4")}));
   EXPECT_EQ(s.bindings.keys(GameAction::Right), (std::vector<PhysicalKey>{key("right"), key("kp6")}));
@@ -214,29 +217,40 @@ TEST_F(SettingsFiles, WrittenWholeThroughLinksKeepingPermissions) {
   EXPECT_NE(error.find("a-file"), std::string::npos) << error;
 }
 
-TEST_F(SettingsFiles, ThePathFollowsXdgConfigHome) {
+// The settings file and the "~" of save-dir follow the home rule: a relative
+// HOME never makes either relative to the working directory.
+TEST(Settings, TheFileAndTheTildeFollowTheHomeRule) {
   struct Case {
-    const char* xdg;  // null: unset
-    std::string path;
+    const char* name;
+    std::map<std::string, std::string, std::less<>> variables;
+    std::optional<std::string> account;
+    std::optional<std::string> path;
+    std::string saveDir;  // what "save-dir = ~/games" gives; "": the line is left out
   };
-  const std::string home = (dir / "home").string();
-  const Case cases[] = {{nullptr, home + "/.config/tamrik/tamrik.conf"},
-                        {"", home + "/.config/tamrik/tamrik.conf"},
-                        {"relative/dir", home + "/.config/tamrik/tamrik.conf"},
-                        {"/etc/xdg-user", "/etc/xdg-user/tamrik/tamrik.conf"}};
-  const char* oldHome = std::getenv("HOME");
-  const char* oldXdg = std::getenv("XDG_CONFIG_HOME");
-  const std::string keptHome = oldHome ? oldHome : "", keptXdg = oldXdg ? oldXdg : "";
-  ::setenv("HOME", home.c_str(), 1);
-  for (const Case& c : cases) {
-    if (c.xdg) ::setenv("XDG_CONFIG_HOME", c.xdg, 1);
-    else ::unsetenv("XDG_CONFIG_HOME");
-    EXPECT_EQ(settingsPath(), c.path) << (c.xdg ? c.xdg : "unset");
+  for (const Case& c : std::vector<Case>{
+           {"HOME absolute", {{"HOME", "/home/ann"}}, "/home/acct", "/home/ann/.config/tamrik/tamrik.conf",
+            "/home/ann/games"},
+           {"XDG_CONFIG_HOME absolute", {{"XDG_CONFIG_HOME", "/conf"}, {"HOME", "/home/ann"}}, "/home/acct",
+            "/conf/tamrik/tamrik.conf", "/home/ann/games"},
+           {"HOME relative", {{"HOME", "relhome"}}, "/home/acct", "/home/acct/.config/tamrik/tamrik.conf",
+            "/home/acct/games"},
+           {"HOME empty", {{"HOME", ""}}, "/home/acct", "/home/acct/.config/tamrik/tamrik.conf", "/home/acct/games"},
+           {"HOME relative, no account home", {{"HOME", "relhome"}}, std::nullopt, std::nullopt, ""},
+           {"no home, XDG_CONFIG_HOME absolute", {{"XDG_CONFIG_HOME", "/conf"}}, std::nullopt,
+            "/conf/tamrik/tamrik.conf", ""},
+       }) {
+    SCOPED_TRACE(c.name);
+    const Environment env = test::givenEnvironment(c.variables, c.account);
+    EXPECT_EQ(settingsPath(env), c.path);
+    const SettingsFile f = SettingsFile::read("save-dir = ~/games\n", env);
+    EXPECT_EQ(f.settings().saveDir, c.saveDir);
+    if (c.saveDir.empty()) {
+      ASSERT_EQ(f.problems().size(), 1u);
+      EXPECT_EQ(f.problems()[0].message, "save-dir: there is no home directory for ~ to stand for; left out");
+    } else {
+      EXPECT_TRUE(f.problems().empty());
+    }
   }
-  if (oldHome) ::setenv("HOME", keptHome.c_str(), 1);
-  else ::unsetenv("HOME");
-  if (oldXdg) ::setenv("XDG_CONFIG_HOME", keptXdg.c_str(), 1);
-  else ::unsetenv("XDG_CONFIG_HOME");
 }
 
 // --- keys of the player's choice ---

@@ -12,6 +12,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -34,6 +36,22 @@
 #include "game/game.h"
 
 namespace tamrik::test {
+
+// An environment of the variables given (a variable not named is unset) and
+// of an account whose home in the password database is `account`; each time
+// the password database is asked counts in `asked`.
+inline Environment givenEnvironment(std::map<std::string, std::string, std::less<>> variables,
+                                    std::optional<std::string> account, int* asked = nullptr) {
+  auto kept = std::make_shared<const std::map<std::string, std::string, std::less<>>>(std::move(variables));
+  return {[kept](const char* name) -> const char* {
+            const auto it = kept->find(name);
+            return it == kept->end() ? nullptr : it->second.c_str();
+          },
+          [account, asked] {
+            if (asked) ++*asked;
+            return account;
+          }};
+}
 
 // A trace followed while the program runs. A trace file is put in place only
 // when the program ends, so the program writes into a pipe instead, and this

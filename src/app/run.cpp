@@ -116,15 +116,19 @@ const WorldData* chooseWorld(const Options& o, WorldData& storage, std::ostream&
 }
 
 #ifndef TAMRIK_WEB  // the window's: a web page keeps its saves in the browser
-// The save directory: --save-dir, else the default one; "" where there is none.
-std::string saveDirectory(const Options& o) {
-  return o.saveDir.empty() ? defaultSaveDirectory().value_or("") : o.saveDir;
+// The save directory of the window, which keeps the screenshots too:
+// --save-dir (or the setting), else the one of the home rule; "" where there
+// is none, which is told once here.
+std::string saveDirectory(const Options& o, std::ostream& err) {
+  if (!o.saveDir.empty()) return o.saveDir;
+  if (std::optional<std::string> dir = folderFor(HomeUse::Saves, processEnvironment())) return *dir;
+  err << "tamrik: " << noFolderReason(HomeUse::Saves) << " (give one with --save-dir DIR)\n";
+  return "";
 }
 
-// The save slots of a run. Without a directory every save is refused with a
-// line that says why, and play goes on.
-std::unique_ptr<SaveStore> saveStore(const Options& o) {
-  const std::string dir = saveDirectory(o);
+// The save slots of a window's game. Without a directory every save is
+// refused with a line that says why, and play goes on.
+std::unique_ptr<SaveStore> saveStore(const std::string& dir) {
   if (dir.empty()) return std::make_unique<NoSaveStore>(kNoSaveDirectory);
   return std::make_unique<DirectorySaveStore>(dir);
 }
@@ -206,12 +210,14 @@ void rememberChoices(const PlayerSettings& settings, const Options& o, const Win
 
 PlayerSettings readPlayerSettings(std::ostream& err) {
   PlayerSettings p;
-  p.path = settingsPath();
-  if (p.path.empty()) {
+  const std::optional<std::string> path = settingsPath(processEnvironment());
+  if (!path) {
     // Nowhere to keep settings: the game plays with the defaults.
+    err << "tamrik: " << noFolderReason(HomeUse::Settings) << "; settings such as --language will not be kept\n";
     p.writable = false;
     return p;
   }
+  p.path = *path;
   // Where there is no file yet, the first choice kept writes one with every setting.
   std::string error;
   std::optional<SettingsFile> file = currentSettings(p.path, error);
@@ -242,9 +248,9 @@ int writeConfig(const Options& o, std::ostream& out, std::ostream& err) {
     out.flush();
     return out ? 0 : 2;
   }
-  const std::string path = o.configOut.empty() ? settingsPath() : o.configOut;
+  const std::string path = o.configOut.empty() ? settingsPath(processEnvironment()).value_or("") : o.configOut;
   if (path.empty()) {
-    err << "tamrik: there is no home directory to keep the settings in; give a FILE or -\n";
+    err << "tamrik: " << noFolderReason(HomeUse::Settings) << "; give a FILE or -\n";
     return 2;
   }
   std::error_code ec;
@@ -384,7 +390,7 @@ int runWindow(const Options& o, std::ostream& err, const PlayerSettings* setting
     record << "\n";
     w.record = &record;
   }
-  w.saveDir = saveDirectory(o);
+  w.saveDir = saveDirectory(o, err);
   w.messages = &err;
   w.startedAt = kStartedAt;
   auto host = SdlHost::open(w, error);
@@ -397,7 +403,7 @@ int runWindow(const Options& o, std::ostream& err, const PlayerSettings* setting
   auto play = std::make_unique<Game>(pc, o.seed ? *o.seed : Random::kDefaultSeed, *world);
   Game& game = *play;
   game.language = language;
-  auto saves = saveStore(o);
+  auto saves = saveStore(w.saveDir);
   game.saves = saves.get();
   game.warn = [&err](const std::string& message) { err << "tamrik: " << message << '\n'; };
   try {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Where the saved games live when the command line does not say.
+// Where the saved games, the screenshots and the settings live when the
+// command line does not say: one rule for all of them.
 #include <pwd.h>
 #include <unistd.h>
 
@@ -14,28 +15,10 @@ namespace tamrik {
 
 namespace {
 
-// Only an absolute path names the same directory from every working
-// directory; a relative one would scatter the saves wherever the game starts.
-bool usable(const char* path) { return path && path[0] == '/'; }
+bool absolute(const char* path) { return path && path[0] == '/'; }
 
-std::string inside(const std::filesystem::path& base, std::initializer_list<const char*> parts) {
-  std::filesystem::path p = base;
-  for (const char* part : parts) p /= part;
-  return p.string() + "/";
-}
-
-}  // namespace
-
-std::optional<std::string> saveDirectoryFor(const char* xdgDataHome, const char* home,
-                                            const std::function<std::optional<std::string>()>& accountHome) {
-  if (usable(xdgDataHome)) return inside(xdgDataHome, {"tamrik"});
-  if (usable(home)) return inside(home, {".local", "share", "tamrik"});
-  const std::optional<std::string> account = accountHome ? accountHome() : std::nullopt;
-  if (account && usable(account->c_str())) return inside(*account, {".local", "share", "tamrik"});
-  return std::nullopt;
-}
-
-std::optional<std::string> accountHomeDirectory() {
+// The home directory of this process's user in the password database, if any.
+std::optional<std::string> passwordDatabaseHome() {
   long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
   std::vector<char> buffer(hint > 0 ? static_cast<std::size_t>(hint) : 4096);
   for (;;) {
@@ -51,8 +34,40 @@ std::optional<std::string> accountHomeDirectory() {
   }
 }
 
-std::optional<std::string> defaultSaveDirectory() {
-  return saveDirectoryFor(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), accountHomeDirectory);
+}  // namespace
+
+const HomeFolder& homeFolder(HomeUse use) {
+  for (const HomeFolder& f : kHomeFolders)
+    if (f.use == use) return f;
+  return kHomeFolders[0];
+}
+
+Environment processEnvironment() {
+  return {[](const char* name) -> const char* { return std::getenv(name); }, passwordDatabaseHome};
+}
+
+std::optional<std::string> homeDirectory(const Environment& env) {
+  const char* home = env.variable ? env.variable("HOME") : nullptr;
+  if (absolute(home)) return std::string(home);
+  const std::optional<std::string> account = env.accountHome ? env.accountHome() : std::nullopt;
+  if (account && absolute(account->c_str())) return account;
+  return std::nullopt;
+}
+
+std::optional<std::string> folderFor(HomeUse use, const Environment& env) {
+  namespace fs = std::filesystem;
+  const HomeFolder& f = homeFolder(use);
+  const char* own = env.variable ? env.variable(f.variable) : nullptr;
+  if (absolute(own)) return (fs::path(own) / "tamrik").string();
+  const std::optional<std::string> home = homeDirectory(env);
+  if (!home) return std::nullopt;
+  return (fs::path(*home) / f.underHome / "tamrik").string();
+}
+
+std::string noFolderReason(HomeUse use) {
+  const HomeFolder& f = homeFolder(use);
+  return std::string("no directory for ") + f.what + ": neither " + f.variable +
+         " nor HOME is an absolute path and the password database gives no home";
 }
 
 }  // namespace tamrik

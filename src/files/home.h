@@ -7,19 +7,48 @@
 
 namespace tamrik {
 
-// The default save directory, by the XDG rule: $XDG_DATA_HOME/tamrik/ when
-// XDG_DATA_HOME is an absolute path (a relative one is ignored), else
-// HOME/.local/share/tamrik/. The home is $HOME when that is an absolute path,
-// else the user's home in the password database. `xdgDataHome` and `home` are
-// the variables (null when unset); `accountHome` is asked only when needed.
-// Nothing when there is no home at all.
-std::optional<std::string> saveDirectoryFor(const char* xdgDataHome, const char* home,
-                                            const std::function<std::optional<std::string>()>& accountHome);
-// The home directory of this process's user in the password database, if any.
-std::optional<std::string> accountHomeDirectory();
-// The rule above for this process; nothing when there is no home.
-std::optional<std::string> defaultSaveDirectory();
-// Why defaultSaveDirectory() gave nothing, for the line that refuses a save.
+// What the game keeps in the player's home, each in a folder of its own.
+enum class HomeUse { Saves, Settings };
+
+// Where each use lives: tamrik/ in `variable` where that is an absolute path,
+// else tamrik/ in `underHome` of the home directory.
+struct HomeFolder {
+  HomeUse use;
+  const char* variable;
+  const char* underHome;
+  const char* what;  // what is kept there, as a message names it
+};
+inline constexpr HomeFolder kHomeFolders[] = {
+    {HomeUse::Saves, "XDG_DATA_HOME", ".local/share", "saved games and screenshots"},
+    {HomeUse::Settings, "XDG_CONFIG_HOME", ".config", "settings"},
+};
+const HomeFolder& homeFolder(HomeUse use);
+
+// What the home is looked up in: the variables, and the account's entry in
+// the password database (asked only when the variables name no home).
+struct Environment {
+  std::function<const char*(const char* name)> variable;  // null: unset
+  std::function<std::optional<std::string>()> accountHome;
+};
+// This process's environment and account.
+Environment processEnvironment();
+
+// The home directory: $HOME when it is an absolute path, else the account's
+// home when that is one. Only an absolute path names the same folder from
+// every working directory; a relative one would scatter the player's files
+// wherever the game is started. Nothing when there is no home.
+std::optional<std::string> homeDirectory(const Environment& env);
+
+// The folder of `use`, by the XDG rule: $VARIABLE/tamrik when the variable is
+// an absolute path (a relative or empty one counts as unset), else
+// HOME/UNDERHOME/tamrik with the home above. Nothing when neither gives one.
+std::optional<std::string> folderFor(HomeUse use, const Environment& env);
+
+// Why folderFor(use, ...) gave nothing, for the one line that says so:
+// "no directory for settings: neither XDG_CONFIG_HOME nor HOME is ...".
+std::string noFolderReason(HomeUse use);
+
+// Why a save or a load is refused where there is no save directory.
 inline constexpr const char* kNoSaveDirectory =
     "no directory for saved games: HOME is unset, empty or relative and the password database "
     "gives no home (give one with --save-dir DIR)";

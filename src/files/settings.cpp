@@ -1,14 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "files/settings.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -72,16 +69,9 @@ const GameActionInfo* actionNamed(std::string_view name) {
   return nullptr;
 }
 
-// $HOME, or the home directory of the user's account; "" where there is none.
-std::string homeDirectory() {
-  const char* home = std::getenv("HOME");
-  if (home && *home) return home;
-  const struct passwd* account = ::getpwuid(::getuid());
-  return account && account->pw_dir && *account->pw_dir == '/' ? account->pw_dir : "";
-}
-
 // Reads one setting into `s`; the reason when the value is not one it takes.
-std::string apply(Settings& s, const std::string& key, std::string_view value) {
+// A "~" in a value stands for the home directory of `env`.
+std::string apply(Settings& s, const std::string& key, std::string_view value, const Environment& env) {
   if (key == "scale") {
     int n = 0;
     if (!parseWhole(value, n) || n < 1 || n > 16) return "scale needs a whole number from 1 to 16, not " + shown(value);
@@ -120,9 +110,9 @@ std::string apply(Settings& s, const std::string& key, std::string_view value) {
     if (value.empty()) {
       s.saveDir.clear();
     } else if (value == "~" || value.substr(0, 2) == "~/") {
-      const std::string home = homeDirectory();
-      if (home.empty()) return "save-dir: there is no home directory for ~ to stand for";
-      s.saveDir = home + std::string(value.substr(1));
+      const std::optional<std::string> home = homeDirectory(env);
+      if (!home) return "save-dir: there is no home directory for ~ to stand for";
+      s.saveDir = *home + std::string(value.substr(1));
     } else if (value[0] == '/') {
       s.saveDir = std::string(value);
     } else {
@@ -164,8 +154,9 @@ std::string apply(Settings& s, const std::string& key, std::string_view value) {
 
 }  // namespace
 
-SettingsFile SettingsFile::read(std::string_view text) {
+SettingsFile SettingsFile::read(std::string_view text, const Environment& env) {
   SettingsFile f;
+  f.env_ = env;
   std::map<std::string, int> setOn;  // the line that last set each setting
   int number = 0;
   while (!text.empty()) {
@@ -189,7 +180,7 @@ SettingsFile SettingsFile::read(std::string_view text) {
         f.problems_.push_back({number, "not a setting: a line is \"setting = value\" or a # comment"});
       } else {
         const std::string key = lower(trim(content.substr(0, eq)));
-        const std::string error = apply(f.settings_, key, trim(content.substr(eq + 1)));
+        const std::string error = apply(f.settings_, key, trim(content.substr(eq + 1)), f.env_);
         if (error.rfind("unknown setting", 0) != 0) line.key = key;
         if (!error.empty()) {
           f.problems_.push_back({number, error + "; left out"});
@@ -207,7 +198,7 @@ SettingsFile SettingsFile::read(std::string_view text) {
 }
 
 void SettingsFile::set(std::string_view key, std::string_view value) {
-  (void)apply(settings_, std::string(key), value);
+  (void)apply(settings_, std::string(key), value, env_);
   for (auto it = lines_.rbegin(); it != lines_.rend(); ++it) {
     if (it->key != key) continue;
     std::string& t = it->text;
@@ -289,12 +280,10 @@ std::string defaultSettingsText() {
   return t;
 }
 
-std::string settingsPath() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg && *xdg == '/') return (fs::path(xdg) / "tamrik" / "tamrik.conf").string();
-  const std::string home = homeDirectory();
-  if (home.empty()) return "";
-  return (fs::path(home) / ".config" / "tamrik" / "tamrik.conf").string();
+std::optional<std::string> settingsPath(const Environment& env) {
+  const std::optional<std::string> folder = folderFor(HomeUse::Settings, env);
+  if (!folder) return std::nullopt;
+  return (fs::path(*folder) / "tamrik.conf").string();
 }
 
 bool writeSettingsFile(const std::string& path, std::string_view text, std::string& error) {

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "files/home.h"
 #include "pc/key_bindings.h"
 
 namespace tamrik {
@@ -31,7 +33,8 @@ struct SettingsProblem {
 class SettingsFile {
  public:
   SettingsFile() = default;  // no file: every setting at its default
-  static SettingsFile read(std::string_view text);
+  // A "~" in save-dir stands for the home directory of `env`.
+  static SettingsFile read(std::string_view text, const Environment& env = processEnvironment());
 
   const Settings& settings() const { return settings_; }
   const std::vector<SettingsProblem>& problems() const { return problems_; }
@@ -49,6 +52,7 @@ class SettingsFile {
     std::string key;   // the setting it sets, or ""
   };
   std::vector<Line> lines_;
+  Environment env_ = processEnvironment();
   Settings settings_;
   std::vector<SettingsProblem> problems_;
 };
@@ -57,9 +61,9 @@ class SettingsFile {
 // --write-config writes.
 std::string defaultSettingsText();
 
-// $XDG_CONFIG_HOME/tamrik/tamrik.conf, or ~/.config/tamrik/tamrik.conf where
-// XDG_CONFIG_HOME is not set to an absolute path; "" without a home directory.
-std::string settingsPath();
+// The settings file: tamrik.conf in the settings folder of the home rule
+// ($XDG_CONFIG_HOME/tamrik/ or ~/.config/tamrik/); nothing without a home.
+std::optional<std::string> settingsPath(const Environment& env);
 
 // Writes a settings file whole or not at all: a new file beside the file that
 // the path leads to (through symbolic links, so that a link into a folder of
