@@ -50,7 +50,7 @@ std::string noFolderReason(HomeUse use);
 
 // Why a save or a load is refused where there is no save directory.
 inline constexpr const char* kNoSaveDirectory =
-    "no directory for saved games: HOME is unset, empty or relative and the password database "
-    "gives no home (give one with --save-dir DIR)";
+    "no directory for saved games: neither XDG_DATA_HOME nor HOME is an absolute path and the "
+    "password database gives no home (give one with --save-dir DIR)";
 
 }  // namespace tamrik
