@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The README's shell examples, taken from the README itself, run as a reader
-// would type them, and checked for what the text around them promises.
+// The shell examples of the README and of the documents it points to, taken
+// from the text itself, run as a reader would type them, and checked for what
+// the text around them promises.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,11 +22,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The commands of the README's ```sh blocks that run the built program,
-// continuation lines joined, comments after the command cut off.
-std::vector<std::vector<std::string>> readmeExamples() {
-  std::istringstream in(test::slurp(fs::path(TAMRIK_SOURCE_DIR) / "README.md"));
-  std::vector<std::vector<std::string>> blocks;
+// The documents whose examples run the built program.
+const char* const kDocuments[] = {"README.md", "docs/headless.md", "docs/solver.md", "docs/world.md"};
+
+// The commands of a document's ```sh blocks that run the built program,
+// continuation lines joined, comments after the command cut off; each block
+// appended to `blocks`.
+void appendExamples(const std::string& document, std::vector<std::vector<std::string>>& blocks) {
+  std::istringstream in(test::slurp(fs::path(TAMRIK_SOURCE_DIR) / document));
   std::string line, command;
   bool inBlock = false;
   while (std::getline(in, line)) {
@@ -44,7 +49,6 @@ std::vector<std::vector<std::string>> readmeExamples() {
     if (command.rfind("printf ", 0) == 0 || command.rfind("build/tamrik ", 0) == 0) blocks.back().push_back(command);
     command.clear();
   }
-  return blocks;
 }
 
 std::string replaceAll(std::string s, const std::string& from, const std::string& to) {
@@ -69,7 +73,7 @@ RgbPicture picture(const fs::path& p) {
 }
 
 struct Promise {
-  const char* command;  // a part of the README's command that names it
+  const char* command;  // a part of the example's command that names it
   std::function<void(const fs::path& dir)> check;
 };
 
@@ -88,6 +92,13 @@ TEST(Readme, ShellExamplesDoWhatTheTextSays) {
          EXPECT_EQ(two.pixels[8 * 320 + 8], 0xFFFF55u);
          EXPECT_NE(one.pixels, two.pixels);
        }},
+      // The built-in world written out as it is built in, "to edit and check".
+      {"--dump-world > my-world.txt",
+       [](const fs::path& dir) {
+         EXPECT_EQ(test::slurp(dir / "my-world.txt"), test::slurp(fs::path(TAMRIK_SOURCE_DIR) / "src/world/world.txt"));
+       }},
+      // "no faults": the check ends with status 0, which every example must.
+      {"--check-world my-world.txt", [](const fs::path&) {}},
       // The winning demo replays to the closing screen.
       {"--script demos/complete.txt --trace trace.jsonl",
        [](const fs::path& dir) {
@@ -96,8 +107,9 @@ TEST(Readme, ShellExamplesDoWhatTheTextSays) {
          EXPECT_NE(std::find(events.begin(), events.end(), "finalScore"), events.end());
        }},
   };
-  const auto blocks = readmeExamples();
-  int run = 0;
+  std::vector<std::vector<std::string>> blocks;
+  for (const char* document : kDocuments) appendExamples(document, blocks);
+  std::set<const Promise*> kept;
   for (std::size_t b = 0; b < blocks.size(); ++b) {
     const fs::path dir = fs::temp_directory_path() / ("tamrik-readme-" + std::to_string(::getpid()) + "-" + std::to_string(b));
     fs::remove_all(dir);
@@ -110,7 +122,7 @@ TEST(Readme, ShellExamplesDoWhatTheTextSays) {
       for (const auto& p : promises)
         if (command.find(p.command) != std::string::npos) promise = &p;
       if (command.rfind("printf ", 0) != 0 && !promise) {
-        ADD_FAILURE() << "a README example that no test checks: " << command;
+        ADD_FAILURE() << "an example that no test checks: " << command;
         continue;
       }
       std::string shell = replaceAll(command, "build/tamrik ", std::string("'") + TAMRIK_EXE + "' ");
@@ -119,12 +131,13 @@ TEST(Readme, ShellExamplesDoWhatTheTextSays) {
       ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << command;
       if (promise) {
         promise->check(dir);
-        ++run;
+        kept.insert(promise);
       }
     }
     fs::remove_all(dir);
   }
-  EXPECT_EQ(run, static_cast<int>(promises.size())) << "a promised example is gone from the README";
+  for (const auto& p : promises)
+    EXPECT_TRUE(kept.count(&p)) << "a promised example is gone from the documents: " << p.command;
 }
 
 }  // namespace

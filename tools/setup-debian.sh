@@ -30,7 +30,7 @@ done
 printf '%s\n' "$out"
 packages="build-essential cmake pkg-config gzip libsdl2-dev libpng-dev vgabios"
 $play || packages="$packages libgtest-dev libbenchmark-dev \
-  xvfb xauth time procps xdotool openbox x11-apps x11-utils gettext \
+  xvfb xauth time procps xdotool openbox x11-apps x11-utils gettext python3 \
   clang libclang-rt-14-dev lintian"
 # shellcheck disable=SC2086
 $SUDO $APT install -y -q --no-install-recommends $packages

@@ -46,7 +46,7 @@ for p in libgtest-dev libbenchmark-dev xvfb xdotool clang lintian; do
 done
 # The full set-up adds the test tools.
 setup || fail "full set-up: $(cat "$work/out.log")"
-for p in cmake libsdl2-dev vgabios libgtest-dev xvfb xdotool clang lintian; do
+for p in cmake libsdl2-dev vgabios libgtest-dev xvfb xdotool clang lintian python3; do
   installed | grep -qx "$p" || fail "the full set-up does not install $p"
 done
 # Every apt-get waits for the dpkg lock.
