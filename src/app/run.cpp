@@ -86,9 +86,6 @@ class ScratchDirectory {
   std::string path_;
 };
 
-// Options whose features this build does not have yet.
-std::string missingFeature(const Options&) { return ""; }
-
 // The moment the program started, for the "ms" of a window's trace lines.
 const std::chrono::steady_clock::time_point kStartedAt = std::chrono::steady_clock::now();
 
@@ -483,10 +480,6 @@ int runTamrik(const std::vector<std::string>& args, std::ostream& out, std::ostr
   if (o.mode == Options::Mode::Version) {
     out << "tamrik " << kVersion << '\n';
     return 0;
-  }
-  if (auto missing = missingFeature(o); !missing.empty()) {
-    err << "tamrik: " << missing << " is not available in this build yet\n";
-    return 2;
   }
   if (o.mode == Options::Mode::DumpWorld) {
     out.write(kBuiltInWorldText.data(), static_cast<std::streamsize>(kBuiltInWorldText.size()));

@@ -5,8 +5,8 @@ namespace tamrik {
 
 struct Game;
 
-// Blinking blocks "1"/"2" and coins "O"/"3" swap, "X" is redrawn with new
-// dots; the cell of the figure is left alone.
+// Every blinking tile turns into its other phase and deadly ground is redrawn
+// with new dots; the cell of the figure is left alone.
 void animateTiles(Game& game);
 
 }  // namespace tamrik

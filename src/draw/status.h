@@ -13,8 +13,9 @@ void drawEnergyBar(Game& game);
 void drawScore(Game& game);
 void drawLives(Game& game);
 
-// The game screen again after another screen covered it: the whole room, then
-// the lives, the score and the energy bar, the last two forced.
+// The game screen again after another screen covered it: the whole room with
+// the figure where it stood, then the lives, the score and the energy bar, the
+// last two forced.
 void redrawGameScreen(Game& game);
 
 }  // namespace tamrik

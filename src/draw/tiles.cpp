@@ -11,221 +11,230 @@ namespace {
 class Cell {
  public:
   Cell(DrawingSurface& s, int x0, int y0) : s_(s), x0_(x0), y0_(y0) {}
-  void line(int ax, int ay, int bx, int by, int c) { s_.drawLine(X(ax), Y(ay), X(bx), Y(by), F(c)); }
-  void box(int ax, int ay, int bx, int by, int c) { s_.drawBox(X(ax), Y(ay), X(bx), Y(by), F(c)); }
-  void fill(int ax, int ay, int bx, int by, int c) { s_.fillBox(X(ax), Y(ay), X(bx), Y(by), F(c)); }
-  void ellipse(int cx, int cy, Single r, int c, Single aspect = DrawingSurface::kDefaultAspect) {
-    s_.drawCircle(X(cx), Y(cy), r, F(c), aspect);
+  void line(int ax, int ay, int bx, int by, int c) {
+    s_.drawLine(screenX(ax), screenY(ay), screenX(bx), screenY(by), colour(c));
   }
-  void paint(int px, int py, int fillColour, int border) { s_.floodFill(X(px), Y(py), F(fillColour), F(border)); }
-  void pixel(int px, int py, int c) { s_.setPixel(X(px), Y(py), F(c)); }
+  void box(int ax, int ay, int bx, int by, int c) {
+    s_.drawBox(screenX(ax), screenY(ay), screenX(bx), screenY(by), colour(c));
+  }
+  void fill(int ax, int ay, int bx, int by, int c) {
+    s_.fillBox(screenX(ax), screenY(ay), screenX(bx), screenY(by), colour(c));
+  }
+  void ellipse(int cx, int cy, Single r, int c, Single aspect = DrawingSurface::kDefaultAspect) {
+    s_.drawCircle(screenX(cx), screenY(cy), r, colour(c), aspect);
+  }
+  void paint(int px, int py, int fillColour, int border) {
+    s_.floodFill(screenX(px), screenY(py), colour(fillColour), colour(border));
+  }
+  void pixel(int px, int py, int c) { s_.setPixel(screenX(px), screenY(py), colour(c)); }
 
  private:
-  Single X(int dx) const { return static_cast<Single>(x0_ + dx); }
-  Single Y(int dy) const { return static_cast<Single>(y0_ + dy); }
-  static Single F(int c) { return static_cast<Single>(c); }
+  Single screenX(int dx) const { return static_cast<Single>(x0_ + dx); }
+  Single screenY(int dy) const { return static_cast<Single>(y0_ + dy); }
+  static Single colour(int c) { return static_cast<Single>(c); }
   DrawingSurface& s_;
   int x0_, y0_;
 };
 
-void brick(Cell& k, bool ledge) {
-  k.fill(0, 0, 9, 9, 14);
+void brick(Cell& cell, bool ledge) {
+  cell.fill(0, 0, 9, 9, 14);
   if (!ledge) {
-    k.line(0, 2, 9, 2, 6);
-    k.line(0, 0, 9, 0, 6);
-    k.pixel(0, 0, 6);
+    cell.line(0, 2, 9, 2, 6);
+    cell.line(0, 0, 9, 0, 6);
+    cell.pixel(0, 0, 6);
   }
-  k.line(0, 4, 9, 4, 6);
-  k.line(0, 6, 9, 6, 6);
-  k.line(0, 8, 9, 8, 6);
-  k.pixel(4, 3, 6);
-  k.pixel(0, 5, 6);
-  k.pixel(4, 7, 6);
-  k.pixel(0, 9, 6);
-  if (ledge) k.box(0, 0, 9, 2, 6);
+  cell.line(0, 4, 9, 4, 6);
+  cell.line(0, 6, 9, 6, 6);
+  cell.line(0, 8, 9, 8, 6);
+  cell.pixel(4, 3, 6);
+  cell.pixel(0, 5, 6);
+  cell.pixel(4, 7, 6);
+  cell.pixel(0, 9, 6);
+  if (ledge) cell.box(0, 0, 9, 2, 6);
 }
 
-void disc(Cell& k, int rim, int centre) {
-  k.ellipse(4, 5, 4, rim);
-  k.paint(4, 5, rim, rim);
-  k.ellipse(4, 5, 3, centre);
-  k.paint(4, 5, centre, centre);
+void disc(Cell& cell, int rim, int centre) {
+  cell.ellipse(4, 5, 4, rim);
+  cell.paint(4, 5, rim, rim);
+  cell.ellipse(4, 5, 3, centre);
+  cell.paint(4, 5, centre, centre);
 }
 
-void key(Cell& k, int c) {
-  k.ellipse(4, 3, 1.5f, c);
-  k.line(4, 5, 4, 9, c);
-  k.line(4, 9, 6, 9, c);
-  k.line(4, 7, 5, 7, c);
+void key(Cell& cell, int c) {
+  cell.ellipse(4, 3, 1.5f, c);
+  cell.line(4, 5, 4, 9, c);
+  cell.line(4, 9, 6, 9, c);
+  cell.line(4, 7, 5, 7, c);
 }
 
-void door(Cell& k, int c) {
-  k.box(1, 0, 8, 9, c);
-  k.paint(2, 1, c - 8, c);
-  k.fill(3, 2, 6, 4, 0);
-  k.line(4, 6, 4, 7, c);
-  k.line(4, 6, 5, 6, c);
+void door(Cell& cell, int c) {
+  cell.box(1, 0, 8, 9, c);
+  cell.paint(2, 1, c - 8, c);
+  cell.fill(3, 2, 6, 4, 0);
+  cell.line(4, 6, 4, 7, c);
+  cell.line(4, 6, 5, 6, c);
 }
 
-void conveyor(Cell& k, bool right) {
-  k.box(0, 0, 9, 6, 8);
-  k.box(0, 1, 8, 5, 7);
-  k.fill(1, 2, 7, 4, 15);
+void conveyor(Cell& cell, bool right) {
+  cell.box(0, 0, 9, 6, 8);
+  cell.box(0, 1, 8, 5, 7);
+  cell.fill(1, 2, 7, 4, 15);
   if (right) {
-    k.line(3, 1, 3, 5, 9);
-    k.line(4, 2, 4, 4, 9);
-    k.pixel(5, 3, 9);
+    cell.line(3, 1, 3, 5, 9);
+    cell.line(4, 2, 4, 4, 9);
+    cell.pixel(5, 3, 9);
   } else {
-    k.line(5, 1, 5, 5, 9);
-    k.line(4, 2, 4, 4, 9);
-    k.pixel(3, 3, 9);
+    cell.line(5, 1, 5, 5, 9);
+    cell.line(4, 2, 4, 4, 9);
+    cell.pixel(3, 3, 9);
   }
 }
 
 }  // namespace
 
 void drawTile(DrawingSurface& s, TileChar ch, int x0, int y0, Random& rnd) {
-  Cell k(s, x0, y0);
-  k.fill(0, 0, 9, 9, 0);
+  Cell cell(s, x0, y0);
+  cell.fill(0, 0, 9, 9, 0);
   switch (ch) {
-    case 'M':
-      k.fill(0, 0, 9, 9, 14);
-      k.box(1, 1, 8, 8, 6);
-      k.box(3, 3, 6, 6, 6);
-      k.box(4, 4, 5, 5, 6);
+    case Tile::Stone:
+      cell.fill(0, 0, 9, 9, 14);
+      cell.box(1, 1, 8, 8, 6);
+      cell.box(3, 3, 6, 6, 6);
+      cell.box(4, 4, 5, 5, 6);
       break;
-    case '#':
-    case '1':
-    case 'U':
-    case '*':
-      brick(k, false);
+    case Tile::Brick:
+    case Tile::BlinkingBlock:
+    case Tile::SinkingBlock:
+    case Tile::FalseBrick:
+      brick(cell, false);
       break;
-    case '-':
-      brick(k, true);
+    case Tile::Ledge:
+      brick(cell, true);
       break;
-    case 'S':
-      k.line(0, 9, 4, 0, 8);
-      k.line(9, 9, 4, 0, 8);
-      k.line(1, 9, 4, 1, 7);
-      k.line(8, 9, 4, 1, 7);
-      k.line(2, 9, 4, 2, 15);
-      k.line(7, 9, 4, 2, 15);
-      k.line(3, 9, 4, 3, 14);
-      k.line(6, 9, 4, 3, 14);
-      k.line(4, 9, 4, 6, 14);
-      k.line(5, 9, 5, 6, 14);
+    case Tile::FloorSpike:
+      cell.line(0, 9, 4, 0, 8);
+      cell.line(9, 9, 4, 0, 8);
+      cell.line(1, 9, 4, 1, 7);
+      cell.line(8, 9, 4, 1, 7);
+      cell.line(2, 9, 4, 2, 15);
+      cell.line(7, 9, 4, 2, 15);
+      cell.line(3, 9, 4, 3, 14);
+      cell.line(6, 9, 4, 3, 14);
+      cell.line(4, 9, 4, 6, 14);
+      cell.line(5, 9, 5, 6, 14);
       break;
-    case 'V':
-      k.line(0, 0, 2, 9, 4);
-      k.line(4, 0, 2, 9, 4);
-      k.line(1, 0, 2, 8, 12);
-      k.line(3, 0, 2, 8, 12);
-      k.line(2, 0, 2, 3, 15);
-      k.line(5, 0, 7, 9, 6);
-      k.line(9, 0, 7, 9, 6);
-      k.line(6, 0, 7, 8, 14);
-      k.line(8, 0, 7, 8, 14);
-      k.line(7, 0, 7, 3, 15);
+    case Tile::CeilingSpike:
+      cell.line(0, 0, 2, 9, 4);
+      cell.line(4, 0, 2, 9, 4);
+      cell.line(1, 0, 2, 8, 12);
+      cell.line(3, 0, 2, 8, 12);
+      cell.line(2, 0, 2, 3, 15);
+      cell.line(5, 0, 7, 9, 6);
+      cell.line(9, 0, 7, 9, 6);
+      cell.line(6, 0, 7, 8, 14);
+      cell.line(8, 0, 7, 8, 14);
+      cell.line(7, 0, 7, 3, 15);
       break;
-    case '+':
-      k.ellipse(4, 5, 4, 10);
-      k.paint(4, 5, 2, 10);
-      k.line(2, 3, 6, 7, 9);
-      k.line(6, 3, 2, 7, 9);
-      k.fill(3, 0, 5, 1, 6);
+    case Tile::Energy:
+      cell.ellipse(4, 5, 4, 10);
+      cell.paint(4, 5, 2, 10);
+      cell.line(2, 3, 6, 7, 9);
+      cell.line(6, 3, 2, 7, 9);
+      cell.fill(3, 0, 5, 1, 6);
       break;
-    case '=':
-      k.box(0, 0, 9, 5, 8);
-      k.box(0, 1, 9, 4, 7);
-      k.box(0, 2, 9, 3, 15);
+    case Tile::Bar:
+      cell.box(0, 0, 9, 5, 8);
+      cell.box(0, 1, 9, 4, 7);
+      cell.box(0, 2, 9, 3, 15);
       break;
-    case 'I':
-      k.box(2, 0, 7, 9, 8);
-      k.box(3, 0, 6, 9, 7);
-      k.box(4, 0, 5, 9, 15);
+    case Tile::Pillar:
+      cell.box(2, 0, 7, 9, 8);
+      cell.box(3, 0, 6, 9, 7);
+      cell.box(4, 0, 5, 9, 15);
       break;
-    case '<':
-      conveyor(k, false);
+    case Tile::ConveyorLeft:
+      conveyor(cell, false);
       break;
-    case '>':
-      conveyor(k, true);
+    case Tile::ConveyorRight:
+      conveyor(cell, true);
       break;
-    case 'G':
-      k.fill(0, 0, 9, 9, 2);
-      k.pixel(2, 4, 10);
-      k.pixel(8, 7, 10);
+    case Tile::Grass:
+      cell.fill(0, 0, 9, 9, 2);
+      cell.pixel(2, 4, 10);
+      cell.pixel(8, 7, 10);
       break;
-    case 'X':
-      k.fill(0, 0, 9, 9, 2);
+    case Tile::DeadlyGround:
+      cell.fill(0, 0, 9, 9, 2);
       for (int i = 0; i < 10; ++i) {
         int dx = rnd.below(9);
         int dy = rnd.below(9);
-        k.pixel(dx, dy, 10);
+        cell.pixel(dx, dy, 10);
       }
       break;
-    case 'O':
-      disc(k, 14, 6);
+    case Tile::Coin:
+      disc(cell, 14, 6);
       break;
-    case '3':
-      disc(k, 15, 6);
+    case Tile::CoinSecondPhase:
+      disc(cell, 15, 6);
       break;
-    case '!':
-      disc(k, 12, 4);
+    case Tile::Gem:
+      disc(cell, 12, 4);
       break;
-    case '4':
-      key(k, 12);
+    case Tile::RedKey:
+      key(cell, 12);
       break;
-    case '6':
-      key(k, 9);
+    case Tile::BlueKey:
+      key(cell, 9);
       break;
-    case '8':
-      key(k, 10);
+    case Tile::GreenKey:
+      key(cell, 10);
       break;
-    case 'A':
-      key(k, 15);
+    case Tile::WhiteKey:
+      key(cell, 15);
       break;
-    case '5':
-      door(k, 12);
+    case Tile::RedDoor:
+      door(cell, 12);
       break;
-    case '7':
-      door(k, 9);
+    case Tile::BlueDoor:
+      door(cell, 9);
       break;
-    case '9':
-      door(k, 10);
+    case Tile::GreenDoor:
+      door(cell, 10);
       break;
-    case 'B':
-      door(k, 15);
+    case Tile::WhiteDoor:
+      door(cell, 15);
       break;
-    case 'D':
-      k.fill(0, 0, 9, 9, 7);
-      k.fill(1, 0, 8, 3, 8);
-      k.fill(1, 5, 8, 8, 15);
-      k.line(1, 8, 8, 8, 9);
-      k.fill(2, 1, 7, 2, 0);
+    case Tile::Disk:
+      cell.fill(0, 0, 9, 9, 7);
+      cell.fill(1, 0, 8, 3, 8);
+      cell.fill(1, 5, 8, 8, 15);
+      cell.line(1, 8, 8, 8, 9);
+      cell.fill(2, 1, 7, 2, 0);
       break;
-    case 'F':
-      for (int i = 2; i <= 8; i += 2) k.ellipse(5, i, 3, 15, 5.0f / 18.0f);
+    case Tile::Spring:
+      for (int i = 2; i <= 8; i += 2) cell.ellipse(5, i, 3, 15, 5.0f / 18.0f);
       break;
-    case 'P':
-      k.box(0, 0, 9, 9, 8);
-      k.box(1, 1, 8, 8, 7);
-      k.box(2, 2, 7, 7, 15);
-      k.box(3, 3, 6, 6, 7);
-      k.box(4, 4, 5, 5, 8);
+    case Tile::Barrier:
+      cell.box(0, 0, 9, 9, 8);
+      cell.box(1, 1, 8, 8, 7);
+      cell.box(2, 2, 7, 7, 15);
+      cell.box(3, 3, 6, 6, 7);
+      cell.box(4, 4, 5, 5, 8);
       break;
-    case 'E':
-      k.box(0, 5, 7, 9, 6);
-      k.line(7, 5, 9, 3, 6);
-      k.line(0, 5, 2, 3, 6);
-      k.line(7, 9, 9, 7, 6);
-      k.line(2, 3, 9, 3, 6);
-      k.line(9, 7, 9, 3, 6);
-      k.paint(3, 6, 14, 6);
-      k.paint(3, 4, 14, 6);
-      k.paint(8, 5, 14, 6);
+    case Tile::Treasure:
+      cell.box(0, 5, 7, 9, 6);
+      cell.line(7, 5, 9, 3, 6);
+      cell.line(0, 5, 2, 3, 6);
+      cell.line(7, 9, 9, 7, 6);
+      cell.line(2, 3, 9, 3, 6);
+      cell.line(9, 7, 9, 3, 6);
+      cell.paint(3, 6, 14, 6);
+      cell.paint(3, 4, 14, 6);
+      cell.paint(8, 5, 14, 6);
       break;
     default:
-      // ".", ";", "2" and every character without a picture stay black.
+      // Empty, the hidden wall, the hidden blinking block and every
+      // character that is no tile stay black.
       break;
   }
 }

@@ -12,7 +12,7 @@ struct Game;
 
 // Draws the picture of one map character into the 10 x 10 cell whose top-left
 // corner is (x0, y0): first cleared to black, then the tile's own drawing
-// operations in their order. "X" takes its dots from `rnd`.
+// operations in their order. Deadly ground takes its dots from `rnd`.
 void drawTile(DrawingSurface& screen, TileChar ch, int x0, int y0, Random& rnd);
 
 // Draws cell (column, row) of the room map at (10 x column, 10 x row).

@@ -12,62 +12,50 @@
 
 namespace tamrik {
 
-namespace {
-
-TileChar doorOf(TileChar key) {
-  switch (key) {
-    case '4': return '5';
-    case '6': return '7';
-    case '8': return '9';
-    default: return 'B';
-  }
-}
-
-}  // namespace
-
 StepResult probeItem(Game& game) {
   GameState& g = game.state;
   RoomMap& map = game.world.map;
   const long row = roundHalfEven(g.playerY / 10 + 1);
   const long column = roundHalfEven((g.playerX + 4) / 10 + 1);
-  if (cellClass(game, row, column) != 0) return StepResult::Continue;
+  if (cellClass(game, row, column) != TileClass::Open) return StepResult::Continue;
   const TileChar ch = map.at(row, column);
   auto take = [&] {
-    map.set(row, column, '.');
+    map.set(row, column, Tile::Empty);
     drawCell(game, static_cast<Single>(column), static_cast<Single>(row));
   };
   switch (ch) {
-    case '+':
+    case Tile::Energy:
       take();
       addEnergy(game, game.session.energyBonus);
       redFlash(game);
       g.score = g.score + 100;
       break;
-    case 'O':
-    case '3':
-    case 'F':
-    case '!':
-    case 'E':
+    case Tile::Coin:
+    case Tile::CoinSecondPhase:
       take();
-      if (ch != 'F' && ch != '!' && ch != 'E') g.score = g.score + 50;
-      if (ch == 'F') {
-        g.score = g.score + 125;
-        g.jumpHeight = 20;
-        redFlash(game);
-      }
-      if (ch == '!') g.score = g.score + 20000;
-      if (ch == 'E') {
-        closingScreen(game);
-        return StepResult::End;
-      }
+      g.score = g.score + 50;
       break;
-    case '4':
-    case '6':
-    case '8':
-    case 'A':
+    case Tile::Spring:
+      take();
+      g.score = g.score + 125;
+      g.jumpHeight = 20;
+      redFlash(game);
+      break;
+    case Tile::Gem:
+      take();
+      g.score = g.score + 20000;
+      break;
+    case Tile::Treasure:
+      take();
+      closingScreen(game);
+      return StepResult::End;
+    case Tile::RedKey:
+    case Tile::BlueKey:
+    case Tile::GreenKey:
+    case Tile::WhiteKey:
       take();
       g.score = g.score + 25;
-      game.world.flags.set(doorOf(ch), 0);
+      game.world.flags.set(*doorOf(ch), TileClass::Open);
       // The figure shows during the five flashes of the key.
       drawPlayer(game);
       for (int i = 0; i < 5; ++i) {
@@ -77,7 +65,7 @@ StepResult probeItem(Game& game) {
       }
       drawPlayer(game);
       break;
-    case 'D':
+    case Tile::Disk:
       take();
       g.score = g.score + 30;
       saveGame(game);

@@ -15,7 +15,8 @@ namespace tamrik {
 
 namespace {
 
-long R(Single v) { return roundHalfEven(v); }
+// A map row or column from a probe's whole expression.
+long mapIndex(Single v) { return roundHalfEven(v); }
 
 void redrawCell(Game& game, long row, long column) {
   drawCell(game, static_cast<Single>(column), static_cast<Single>(row));
@@ -34,42 +35,42 @@ void probeGround(Game& game) {
   int count = 0;
   for (int k = -4; k <= 4; ++k) {
     const Single x = g.playerX, y = g.playerY;
-    const long column = R((x + static_cast<Single>(k)) / 10 + 1);
-    const long row = R((y + 7) / 10 + 1);
-    if (cellClass(game, row, column) == 0) ++count;
-    if (map.at(row, column) == 'X') {
+    const long column = mapIndex((x + static_cast<Single>(k)) / 10 + 1);
+    const long row = mapIndex((y + 7) / 10 + 1);
+    if (cellClass(game, row, column) == TileClass::Open) ++count;
+    if (map.at(row, column) == Tile::DeadlyGround) {
       g.energy = 0;
       drawEnergyBar(game);
       redFlash(game);
     }
-    if (cellClass(game, row, column) == 2) {
+    if (cellClass(game, row, column) == TileClass::Harmful) {
       g.energy = g.energy - v.spikeDamage;
       redFlash(game);
       break;
     }
-    if (map.at(row, column) == ';') {
+    if (map.at(row, column) == Tile::HiddenWall) {
       // A hidden wall shows when stood upon.
-      const long target = R((y + 10) / 10 + 1);
-      map.set(target, column, 'M');
+      const long target = mapIndex((y + 10) / 10 + 1);
+      map.set(target, column, Tile::Stone);
       redrawCell(game, target, column);
     }
-    if (map.at(row, column) == 'U') {
-      const long below = R((y + 7) / 10 + 2);
+    if (map.at(row, column) == Tile::SinkingBlock) {
+      const long below = mapIndex((y + 7) / 10 + 2);
       // Below the last row the map ends; the missing row counts as solid.
-      if (RoomMap::inside(below, column) && cellClass(game, below, column) == 0) {
-        map.set(row, column, '.');
-        map.set(below, column, 'U');
+      if (RoomMap::inside(below, column) && cellClass(game, below, column) == TileClass::Open) {
+        map.set(row, column, Tile::Empty);
+        map.set(below, column, Tile::SinkingBlock);
         redrawCell(game, row, column);
         redrawCell(game, below, column);
       }
     }
     g.onConveyor = 0;
-    if (map.at(row, column) == '>') {
+    if (map.at(row, column) == Tile::ConveyorRight) {
       v.moveCommand = MoveCommand::Right;
       g.onConveyor = 1;
       break;
     }
-    if (map.at(row, column) == '<') {
+    if (map.at(row, column) == Tile::ConveyorLeft) {
       v.moveCommand = MoveCommand::Left;
       g.onConveyor = 1;
       break;
@@ -84,10 +85,10 @@ void probeGround(Game& game) {
 void probeCeiling(Game& game) {
   GameState& g = game.state;
   for (int k = -4; k <= 4; ++k) {
-    const long column = R((g.playerX + static_cast<Single>(k)) / 10 + 1);
-    const long row = R((g.playerY + 2) / 10);
-    if (cellClass(game, row, column) != 0) g.jumping = 0;
-    if (game.world.map.at(row, column) == 'V') {
+    const long column = mapIndex((g.playerX + static_cast<Single>(k)) / 10 + 1);
+    const long row = mapIndex((g.playerY + 2) / 10);
+    if (cellClass(game, row, column) != TileClass::Open) g.jumping = 0;
+    if (game.world.map.at(row, column) == Tile::CeilingSpike) {
       g.energy = g.energy - game.session.ceilingDamage;
       redFlash(game);
       break;
@@ -155,9 +156,10 @@ void moveSideways(Game& game) {
   SessionValues& v = game.session;
   if (v.moveCommand == MoveCommand::Right) {
     bool blocked = false;
-    for (int k = 0; k <= 4; ++k)
-      if (cellClass(game, R((g.playerY + static_cast<Single>(k)) / 10 + 1), R((g.playerX + 6) / 10 + 1)) != 0)
-        blocked = true;
+    for (int k = 0; k <= 4; ++k) {
+      const long row = mapIndex((g.playerY + static_cast<Single>(k)) / 10 + 1);
+      if (cellClass(game, row, mapIndex((g.playerX + 6) / 10 + 1)) != TileClass::Open) blocked = true;
+    }
     if (!blocked) {
       g.playerX = g.playerX + v.walkSpeed;
       g.facing = "R";
@@ -166,7 +168,8 @@ void moveSideways(Game& game) {
     // The left test looks six times at one cell: the row of y + 1.
     bool blocked = false;
     for (int k = 0; k < 6; ++k)
-      if (cellClass(game, R((g.playerY + 1) / 10 + 1), R((g.playerX - 6) / 10 + 1)) != 0) blocked = true;
+      if (cellClass(game, mapIndex((g.playerY + 1) / 10 + 1), mapIndex((g.playerX - 6) / 10 + 1)) != TileClass::Open)
+        blocked = true;
     if (!blocked) {
       g.playerX = g.playerX - v.walkSpeed;
       g.facing = "L";

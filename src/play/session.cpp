@@ -169,7 +169,7 @@ StepResult frame(Game& game, SessionEnd& end) {
   drawEnergyBar(game);
   drawScore(game);
   game.pc.delay(0.05f);
-  if (g.score >= 23000) game.world.flags.set('P', 0);
+  if (g.score >= 23000) game.world.flags.set(Tile::Barrier, TileClass::Open);
   if (v.objectTick == v.objectPeriod) {
     v.objectTick = 1;
     animateTiles(game);

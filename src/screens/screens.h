@@ -7,7 +7,6 @@ namespace tamrik {
 
 struct Game;
 
-
 // The title room, then wiped off to the right; any key cuts it short.
 void showTitle(Game& game);
 
@@ -17,7 +16,6 @@ std::string mainMenu(Game& game);
 // The two help pages, each closed by a key; the key that closes the second
 // stays in the key buffer.
 void showHelp(Game& game);
-
 
 // Asks whether to leave the game: true on "J"; on "N" the game screen is
 // drawn again and false comes back.

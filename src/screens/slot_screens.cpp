@@ -29,9 +29,10 @@ int chooseSlot(Game& game) {
 // The game as a slot file holds it; the current room in its present state.
 SavedGame currentGame(const Game& game) {
   const GameState& g = game.state;
-  const TileFlags& f = game.world.flags;
+  const TileFlags& flags = game.world.flags;
   SavedGame s{g.roomX, g.roomY, g.playerX, g.playerY, g.score, g.lives, g.energy,
-              f.of('5'), f.of('7'), f.of('9'), f.of('B'), g.jumpHeight, {}};
+              flags.of(Tile::RedDoor), flags.of(Tile::BlueDoor), flags.of(Tile::GreenDoor),
+              flags.of(Tile::WhiteDoor), g.jumpHeight, {}};
   const long cx = roundHalfEven(g.roomX), cy = roundHalfEven(g.roomY);
   for (int y = 1; y <= kWorldHeight; ++y)
     for (int x = 1; x <= kWorldWidth; ++x)
@@ -124,10 +125,10 @@ bool loadGame(Game& game) {
     g.score = saved->score;
     g.lives = saved->lives;
     g.energy = saved->energy;
-    game.world.flags.set('5', saved->door5);
-    game.world.flags.set('7', saved->door7);
-    game.world.flags.set('9', saved->door9);
-    game.world.flags.set('B', saved->doorB);
+    game.world.flags.set(Tile::RedDoor, saved->door5);
+    game.world.flags.set(Tile::BlueDoor, saved->door7);
+    game.world.flags.set(Tile::GreenDoor, saved->door9);
+    game.world.flags.set(Tile::WhiteDoor, saved->doorB);
     g.jumpHeight = saved->jumpHeight;
     std::size_t i = 0;
     for (int y = 1; y <= kWorldHeight; ++y)

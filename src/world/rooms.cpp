@@ -10,8 +10,8 @@ std::size_t roomIndex(long roomX, long roomY) {
 }
 
 const std::string& sealedRow(int r) {
-  static const std::string wall(kRoomColumns, 'M');
-  static const std::string inner = "M" + std::string(kRoomColumns - 2, '.') + "M";
+  static const std::string wall(kRoomColumns, Tile::Stone);
+  static const std::string inner = Tile::Stone + std::string(kRoomColumns - 2, Tile::Empty) + Tile::Stone;
   return r == 1 || r == kRoomRows ? wall : inner;
 }
 

@@ -5,12 +5,10 @@
 #include <string>
 
 #include "pc/numeric.h"
+#include "world/legend.h"
 #include "world/world_text.h"
 
 namespace tamrik {
-
-// The character of one map cell.
-using TileChar = char;
 
 // The game's memory of the world: 18 rows of exactly 30 characters for every
 // room (roomX 1..10, roomY 1..5).
@@ -31,13 +29,13 @@ class RoomStore {
 };
 
 // The room being played or shown: 18 rows x 30 columns, counted from 1.
-// Every look-up stays inside the map: a cell outside it reads as stone "M",
+// Every look-up stays inside the map: a cell outside it reads as stone,
 // solid like the closed border, and writes to it are dropped.
 class RoomMap {
  public:
-  static constexpr TileChar kOutside = 'M';
+  static constexpr TileChar kOutside = Tile::Stone;
   RoomMap() {
-    for (auto& r : cells_) r.fill('.');
+    for (auto& r : cells_) r.fill(Tile::Empty);
   }
   static bool inside(long row, long column) {
     return row >= 1 && row <= kRoomRows && column >= 1 && column <= kRoomColumns;
@@ -58,15 +56,15 @@ class RoomMap {
   std::array<std::array<TileChar, kRoomColumns>, kRoomRows> cells_{};
 };
 
-// The behaviour class of every character code 0..100: 0 open, 1 solid, 2 harmful.
+// The behaviour class (`TileClass`) of every character code 0..100.
 class TileFlags {
  public:
   static constexpr int kSize = 101;
-  TileFlags() { entries_.fill(0); }
+  TileFlags() { entries_.fill(TileClass::Open); }
   // The entry of a character; a code beyond the table has no entry and counts as open.
   Single of(TileChar c) const {
     auto code = static_cast<unsigned char>(c);
-    return code < kSize ? entries_[code] : 0.0f;
+    return code < kSize ? entries_[code] : TileClass::Open;
   }
   void set(TileChar c, Single value) {
     auto code = static_cast<unsigned char>(c);

@@ -1,33 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "world/world.h"
 
-#include <string_view>
-
-
 namespace tamrik {
 
-namespace {
-
-struct Legend {
-  TileChar c;
-  Single cls;
-};
-
-// The classes in the order the table is set: 0 open, 1 solid, 2 harmful.
-constexpr Legend kLegend[] = {
-    {'.', 0}, {';', 1}, {'M', 1}, {'-', 1}, {'#', 1}, {'S', 2}, {'V', 2}, {'+', 0}, {'=', 1},
-    {'I', 1}, {'<', 1}, {'>', 1}, {'G', 1}, {'O', 0}, {'1', 1}, {'2', 0}, {'3', 0}, {'4', 0},
-    {'5', 1}, {'6', 0}, {'7', 1}, {'8', 0}, {'9', 1}, {'U', 1}, {'X', 2}, {'A', 0}, {'B', 1},
-    {'*', 0}, {'D', 0}, {'F', 0}, {'!', 0}, {'P', 1}, {'E', 0},
-};
-
-bool isDoor(TileChar c) { return c == '5' || c == '7' || c == '9' || c == 'B'; }
-
-}  // namespace
-
 void setTileFlags(TileFlags& flags, bool setDoors) {
-  for (const auto& l : kLegend)
-    if (setDoors || !isDoor(l.c)) flags.set(l.c, l.cls);
+  for (const auto& kind : kLegend)
+    if (setDoors || !isDoor(kind.ch)) flags.set(kind.ch, kind.startClass);
 }
 
 void initWorld(World& w, DrawingSurface& screen, Single screenMode, bool newGame, SpriteBuilder build) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "world/figure.h"
+#include "world/legend.h"
 #include "world/rooms.h"
 #include "world/world_text.h"
 
@@ -31,8 +32,8 @@ void loadRoom(World& world, Single roomX, Single roomY);
 // Writes the room map back into the store as room (roomX, roomY).
 void storeRoom(World& world, Single roomX, Single roomY);
 
-// Sets the tile classes of the 33 map characters; the doors "5", "7", "9" and
-// "B" only when `setDoors`.
+// Gives every character of the legend its start class, in the legend's
+// order; the doors only when `setDoors`.
 void setTileFlags(TileFlags& flags, bool setDoors);
 
 }  // namespace tamrik

@@ -2,7 +2,6 @@
 #include "world/world_check.h"
 
 #include <array>
-#include <cstring>
 #include <map>
 #include <queue>
 #include <set>
@@ -16,7 +15,7 @@ namespace tamrik {
 namespace {
 
 struct Special {
-  char c;
+  TileChar c;
   int row, column;
 };
 
@@ -36,11 +35,12 @@ struct RoomFacts {
 const std::vector<RoomFacts>& roomTable() {
   using K = RoomKind;
   static const std::vector<RoomFacts> table = {
-      {1, 1, K::Start, "", "25", "", "2,4-17", {{'B', 17, 27}}},
-      {2, 1, K::Play, "", "", "2,4-10,12-17", "2-8,10,16-17", {{'A', 2, 25}, {'7', 16, 23}, {'5', 17, 8}}},
+      {1, 1, K::Start, "", "25", "", "2,4-17", {{Tile::WhiteDoor, 17, 27}}},
+      {2, 1, K::Play, "", "", "2,4-10,12-17", "2-8,10,16-17",
+       {{Tile::WhiteKey, 2, 25}, {Tile::BlueDoor, 16, 23}, {Tile::RedDoor, 17, 8}}},
       {3, 1, K::Play, "", "", "10", "15-17", {}},
-      {4, 1, K::Play, "", "", "15-17", "2-3,17", {{'D', 8, 28}, {'5', 17, 28}}},
-      {5, 1, K::Play, "", "4", "2-3,17", "2-3", {{'4', 9, 18}, {'5', 17, 24}}},
+      {4, 1, K::Play, "", "", "15-17", "2-3,17", {{Tile::Disk, 8, 28}, {Tile::RedDoor, 17, 28}}},
+      {5, 1, K::Play, "", "4", "2-3,17", "2-3", {{Tile::RedKey, 9, 18}, {Tile::RedDoor, 17, 24}}},
       {6, 1, K::Play, "", "", "2-3", "", {}},
       {7, 1, K::Blank, "", "", "", "", {}},
       {8, 1, K::Blank, "", "", "", "", {}},
@@ -50,20 +50,20 @@ const std::vector<RoomFacts>& roomTable() {
       {2, 2, K::Blank, "", "", "", "", {}},
       {3, 2, K::Blank, "", "", "", "", {}},
       {4, 2, K::Blank, "", "", "", "", {}},
-      {5, 2, K::Play, "4", "", "", "13,15,17", {{'D', 12, 21}}},
-      {6, 2, K::Play, "", "", "13,15,17", "2-3", {{'7', 4, 12}, {'6', 17, 27}}},
+      {5, 2, K::Play, "4", "", "", "13,15,17", {{Tile::Disk, 12, 21}}},
+      {6, 2, K::Play, "", "", "13,15,17", "2-3", {{Tile::BlueDoor, 4, 12}, {Tile::BlueKey, 17, 27}}},
       {7, 2, K::Play, "", "7", "2-3", "2-3", {}},
-      {8, 2, K::Play, "", "2,28-29", "2-3", "2-3", {{'9', 17, 5}}},
-      {9, 2, K::Play, "", "", "2-3", "4-5", {{'D', 4, 25}}},
-      {10, 2, K::Play, "", "14", "4-5", "", {{'8', 12, 2}}},
+      {8, 2, K::Play, "", "2,28-29", "2-3", "2-3", {{Tile::GreenDoor, 17, 5}}},
+      {9, 2, K::Play, "", "", "2-3", "4-5", {{Tile::Disk, 4, 25}}},
+      {10, 2, K::Play, "", "14", "4-5", "", {{Tile::GreenKey, 12, 2}}},
       {1, 3, K::Blank, "", "", "", "", {}},
       {2, 3, K::Blank, "", "", "", "", {}},
       {3, 3, K::Blank, "", "", "", "", {}},
       {4, 3, K::Blank, "", "", "", "", {}},
       {5, 3, K::Blank, "", "", "", "", {}},
       {6, 3, K::Blank, "", "", "", "", {}},
-      {7, 3, K::Play, "7", "", "", "15", {{'D', 15, 15}}},
-      {8, 3, K::Play, "2,28-29", "", "15", "2,13-14", {{'D', 11, 20}}},
+      {7, 3, K::Play, "7", "", "", "15", {{Tile::Disk, 15, 15}}},
+      {8, 3, K::Play, "2,28-29", "", "15", "2,13-14", {{Tile::Disk, 11, 20}}},
       {9, 3, K::Play, "", "5-29", "2,13-14", "2", {}},
       {10, 3, K::Play, "14", "", "2", "", {}},
       {1, 4, K::Blank, "", "", "", "", {}},
@@ -74,40 +74,42 @@ const std::vector<RoomFacts>& roomTable() {
       {6, 4, K::Play, "", "2-29", "9", "9", {}},
       {7, 4, K::Play, "", "21-22", "9", "4-5", {}},
       {8, 4, K::Play, "", "18-19", "4-5", "2-4",
-       {{'D', 2, 2}, {'5', 17, 13}, {'7', 17, 14}, {'9', 17, 15}, {'B', 17, 16}}},
+       {{Tile::Disk, 2, 2},
+        {Tile::RedDoor, 17, 13},
+        {Tile::BlueDoor, 17, 14},
+        {Tile::GreenDoor, 17, 15},
+        {Tile::WhiteDoor, 17, 16}}},
       {9, 4, K::Play, "5-29", "", "2-4", "", {}},
       {10, 4, K::Blank, "", "", "", "", {}},
-      {1, 5, K::Play, "", "", "", "2-3", {{'E', 11, 25}}},
+      {1, 5, K::Play, "", "", "", "2-3", {{Tile::Treasure, 11, 25}}},
       {2, 5, K::Play, "", "", "2-3", "17", {}},
-      {3, 5, K::Play, "2", "", "", "17", {{'P', 17, 1}, {'D', 17, 4}}},
+      {3, 5, K::Play, "2", "", "", "17", {{Tile::Barrier, 17, 1}, {Tile::Disk, 17, 4}}},
       {4, 5, K::Play, "", "", "17", "2-3", {}},
-      {5, 5, K::Play, "", "", "2-3", "", {{'!', 6, 6}}},
+      {5, 5, K::Play, "", "", "2-3", "", {{Tile::Gem, 6, 6}}},
       {6, 5, K::Play, "2-29", "", "", "17", {}},
       {7, 5, K::Play, "21-22", "", "17", "", {}},
-      {8, 5, K::Play, "18-19", "", "", "", {{'F', 7, 17}}},
+      {8, 5, K::Play, "18-19", "", "", "", {{Tile::Spring, 7, 17}}},
       {9, 5, K::Blank, "", "", "", "", {}},
       {10, 5, K::Blank, "", "", "", "", {}},
   };
   return table;
 }
 
-// Side openings that do not face an opening of the neighbour, by design:
-// room (x, y)'s right edge against room (x + 1, y)'s left edge at a row.
+// Side openings that meet a closed cell of the neighbour on purpose: room
+// (x, y)'s right edge against room (x + 1, y)'s left edge at a row.
 struct SideDifference {
   int x, y, row;
 };
-constexpr std::array<SideDifference, 9> kSideDifferences = {{
-    {1, 1, 11},                                                // "=" in (2, 1)
-    {2, 1, 2}, {2, 1, 3}, {2, 1, 4}, {2, 1, 5}, {2, 1, 6}, {2, 1, 7}, {2, 1, 8},  // "M" in (3, 1)
-    {5, 4, 10},                                                // "M" in (6, 4)
+constexpr std::array<SideDifference, 12> kSideDifferences = {{
+    {1, 1, 11},                                                                   // the bar of (2, 1)
+    {2, 1, 2}, {2, 1, 3}, {2, 1, 4}, {2, 1, 5}, {2, 1, 6}, {2, 1, 7}, {2, 1, 8},  // the stone of (3, 1)
+    {2, 1, 16}, {2, 1, 17},                                                       // the stone of (3, 1)
+    {5, 4, 10},                                                                   // the stone of (6, 4)
+    {2, 5, 17},                                                                   // the barrier of (3, 5)
 }};
-// (2, 1) rows 16-17 and (2, 5) row 17 against the barrier are listed below.
-constexpr std::array<SideDifference, 3> kMoreSideDifferences = {{{2, 1, 16}, {2, 1, 17}, {2, 5, 17}}};
 
 bool isSideDifference(int x, int y, int row) {
   for (const auto& d : kSideDifferences)
-    if (d.x == x && d.y == y && d.row == row) return true;
-  for (const auto& d : kMoreSideDifferences)
     if (d.x == x && d.y == y && d.row == row) return true;
   return false;
 }
@@ -139,12 +141,16 @@ const TileFlags& startFlags() {
   return flags;
 }
 
-char cell(const WorldData& w, int x, int y, int row, int column) {
+TileChar cell(const WorldData& w, int x, int y, int row, int column) {
   return w.row(x, y, row)[static_cast<std::size_t>(column - 1)];
 }
 
 bool open(const WorldData& w, int x, int y, int row, int column) {
-  return startFlags().of(cell(w, x, y, row, column)) == 0;
+  return startFlags().of(cell(w, x, y, row, column)) == TileClass::Open;
+}
+
+bool onBorder(int row, int column) {
+  return row == 1 || row == kRoomRows || column == 1 || column == kRoomColumns;
 }
 
 std::string where(int x, int y, int row = 0, int column = 0) {
@@ -154,16 +160,89 @@ std::string where(int x, int y, int row = 0, int column = 0) {
   return s + ": ";
 }
 
-std::string quoted(char c) { return std::string("\"") + c + "\""; }
+std::string quoted(TileChar c) { return std::string("\"") + c + "\""; }
 
 bool isPlay(RoomKind k) { return k == RoomKind::Play || k == RoomKind::Start; }
 
+// The two last rooms of the way, which only the opened barrier leads to.
+bool behindTheBarrier(int x, int y) { return (x == 1 || x == 2) && y == 5; }
+
+bool isSpecialTile(TileChar c) {
+  return isKey(c) || isDoor(c) || c == Tile::Disk || c == Tile::Treasure || c == Tile::Spring || c == Tile::Gem ||
+         c == Tile::Barrier;
+}
+
+using Faults = std::vector<std::string>;
+
+// --- the rules of every world, room by room ---
+
+// No edge of the world opens: the top row of the top rooms, the bottom row of
+// the bottom rooms, the outer columns of the outer rooms.
+void outerBorderClosed(const WorldData& w, int x, int y, Faults& faults) {
+  for (int c = 1; c <= kRoomColumns; ++c) {
+    if (y == 1 && open(w, x, y, 1, c))
+      faults.push_back(where(x, y, 1, c) + "the top border of the world is open (" + quoted(cell(w, x, y, 1, c)) + ")");
+    if (y == kWorldHeight && open(w, x, y, kRoomRows, c))
+      faults.push_back(where(x, y, kRoomRows, c) + "the bottom border of the world is open (" +
+                       quoted(cell(w, x, y, kRoomRows, c)) + ")");
+  }
+  for (int r = 1; r <= kRoomRows; ++r) {
+    if (x == 1 && open(w, x, y, r, 1))
+      faults.push_back(where(x, y, r, 1) + "the left border of the world is open (" + quoted(cell(w, x, y, r, 1)) + ")");
+    if (x == kWorldWidth && open(w, x, y, r, kRoomColumns))
+      faults.push_back(where(x, y, r, kRoomColumns) + "the right border of the world is open (" +
+                       quoted(cell(w, x, y, r, kRoomColumns)) + ")");
+  }
+}
+
+// A blank, title or closing room has no opening, so nothing leads into it.
+void nothingOpensIntoASealedRoom(const WorldData& w, int x, int y, Faults& faults) {
+  if (isPlay(roomKind(x, y))) return;
+  for (int r = 1; r <= kRoomRows; ++r)
+    for (int c = 1; c <= kRoomColumns; ++c)
+      if (onBorder(r, c) && open(w, x, y, r, c)) faults.push_back(where(x, y, r, c) + "a sealed room has an opening");
+}
+
+// Every opening of the bottom row meets an opening of the room below, and
+// every opening of that room's top row meets one of this room.
+void openingsMeetTheRoomBelow(const WorldData& w, int x, int y, Faults& faults) {
+  if (y == kWorldHeight) return;
+  for (int c = 1; c <= kRoomColumns; ++c) {
+    bool down = open(w, x, y, kRoomRows, c), up = open(w, x, y + 1, 1, c);
+    if (down && !up)
+      faults.push_back(where(x, y, kRoomRows, c) + "open at the bottom, but room (" + std::to_string(x) + ", " +
+                       std::to_string(y + 1) + ") is closed above it");
+    if (up && !down)
+      faults.push_back(where(x, y + 1, 1, c) + "open at the top, but room (" + std::to_string(x) + ", " +
+                       std::to_string(y) + ") is closed below it");
+  }
+}
+
+// The openings of the right edge face openings of the room to the right and
+// the other way round, but for the differences made on purpose.
+void sideOpeningsFaceEachOther(const WorldData& w, int x, int y, Faults& faults) {
+  if (x == kWorldWidth) return;
+  for (int r = 1; r <= kRoomRows; ++r) {
+    bool right = open(w, x, y, r, kRoomColumns), left = open(w, x + 1, y, r, 1);
+    if (right && !left && !isSideDifference(x, y, r))
+      faults.push_back(where(x, y, r, kRoomColumns) + "open at the right, but room (" + std::to_string(x + 1) + ", " +
+                       std::to_string(y) + ") is closed there");
+    if (left && !right)
+      faults.push_back(where(x + 1, y, r, 1) + "open at the left, but room (" + std::to_string(x) + ", " +
+                       std::to_string(y) + ") is closed there");
+  }
+}
+
+using RoomRule = void (*)(const WorldData&, int x, int y, Faults&);
+constexpr RoomRule kRoomRules[] = {outerBorderClosed, nothingOpensIntoASealedRoom, openingsMeetTheRoomBelow,
+                                   sideOpeningsFaceEachOther};
+
 // Rooms reachable from (1, 1) through facing openings; with `barrierOpen` the
-// barrier "P" counts as open.
+// barrier counts as open.
 std::set<std::pair<int, int>> reachable(const WorldData& w, bool barrierOpen) {
   TileFlags flags = startFlags();
-  if (barrierOpen) flags.set('P', 0);
-  auto isOpen = [&](int x, int y, int r, int c) { return flags.of(cell(w, x, y, r, c)) == 0; };
+  if (barrierOpen) flags.set(Tile::Barrier, TileClass::Open);
+  auto isOpen = [&](int x, int y, int r, int c) { return flags.of(cell(w, x, y, r, c)) == TileClass::Open; };
   std::set<std::pair<int, int>> seen{{1, 1}};
   std::queue<std::pair<int, int>> todo;
   todo.push({1, 1});
@@ -185,81 +264,27 @@ std::set<std::pair<int, int>> reachable(const WorldData& w, bool barrierOpen) {
   return seen;
 }
 
-}  // namespace
-
-RoomKind roomKind(int roomX, int roomY) { return factsOf(roomX, roomY).kind; }
-
-std::vector<std::string> checkWorldRules(const WorldData& w) {
-  std::vector<std::string> faults;
-  for (int y = 1; y <= kWorldHeight; ++y) {
-    for (int x = 1; x <= kWorldWidth; ++x) {
-      // 1: the outer border of the world is closed.
-      for (int c = 1; c <= kRoomColumns; ++c) {
-        if (y == 1 && open(w, x, y, 1, c))
-          faults.push_back(where(x, y, 1, c) + "the top border of the world is open (" + quoted(cell(w, x, y, 1, c)) + ")");
-        if (y == kWorldHeight && open(w, x, y, kRoomRows, c))
-          faults.push_back(where(x, y, kRoomRows, c) + "the bottom border of the world is open (" +
-                           quoted(cell(w, x, y, kRoomRows, c)) + ")");
-      }
-      for (int r = 1; r <= kRoomRows; ++r) {
-        if (x == 1 && open(w, x, y, r, 1))
-          faults.push_back(where(x, y, r, 1) + "the left border of the world is open (" + quoted(cell(w, x, y, r, 1)) + ")");
-        if (x == kWorldWidth && open(w, x, y, r, kRoomColumns))
-          faults.push_back(where(x, y, r, kRoomColumns) + "the right border of the world is open (" +
-                           quoted(cell(w, x, y, r, kRoomColumns)) + ")");
-      }
-      // 4: blank, title and closing rooms have no opening.
-      if (!isPlay(roomKind(x, y))) {
-        for (int r = 1; r <= kRoomRows; ++r)
-          for (int c = 1; c <= kRoomColumns; ++c)
-            if ((r == 1 || r == kRoomRows || c == 1 || c == kRoomColumns) && open(w, x, y, r, c))
-              faults.push_back(where(x, y, r, c) + "a sealed room has an opening");
-      }
-      // 2: vertical openings match exactly.
-      if (y < kWorldHeight) {
-        for (int c = 1; c <= kRoomColumns; ++c) {
-          bool down = open(w, x, y, kRoomRows, c), up = open(w, x, y + 1, 1, c);
-          if (down && !up)
-            faults.push_back(where(x, y, kRoomRows, c) + "open at the bottom, but room (" + std::to_string(x) + ", " +
-                             std::to_string(y + 1) + ") is closed above it");
-          if (up && !down)
-            faults.push_back(where(x, y + 1, 1, c) + "open at the top, but room (" + std::to_string(x) + ", " +
-                             std::to_string(y) + ") is closed below it");
-        }
-      }
-      // 3: side openings face each other, except the differences made on purpose.
-      if (x < kWorldWidth) {
-        for (int r = 1; r <= kRoomRows; ++r) {
-          bool right = open(w, x, y, r, kRoomColumns), left = open(w, x + 1, y, r, 1);
-          if (right && !left && !isSideDifference(x, y, r))
-            faults.push_back(where(x, y, r, kRoomColumns) + "open at the right, but room (" + std::to_string(x + 1) +
-                             ", " + std::to_string(y) + ") is closed there");
-          if (left && !right)
-            faults.push_back(where(x + 1, y, r, 1) + "open at the left, but room (" + std::to_string(x) + ", " +
-                             std::to_string(y) + ") is closed there");
-        }
-      }
-    }
-  }
-  // 5: one world from (1, 1); the last two rooms only behind the barrier.
-  auto closed = reachable(w, false);
-  auto opened = reachable(w, true);
+// One world from (1, 1) with the barrier open; with it closed, the rooms
+// behind it are cut off and every other room of play is still reached.
+void everyRoomReachedAndTheBarrierRoomsCutOff(const WorldData& w, Faults& faults) {
+  const auto closed = reachable(w, false);
+  const auto opened = reachable(w, true);
   for (int y = 1; y <= kWorldHeight; ++y)
     for (int x = 1; x <= kWorldWidth; ++x) {
       if (!isPlay(roomKind(x, y))) continue;
-      bool behindBarrier = (x == 1 || x == 2) && y == 5;
+      const bool behind = behindTheBarrier(x, y);
       if (!opened.count({x, y}))
         faults.push_back(where(x, y) + "cannot be reached from room (1, 1)");
-      else if (behindBarrier && closed.count({x, y}))
-        faults.push_back(where(x, y) + "can be reached without passing the barrier \"P\"");
-      else if (!behindBarrier && !closed.count({x, y}))
-        faults.push_back(where(x, y) + "can be reached only through the barrier \"P\"");
+      else if (behind && closed.count({x, y}))
+        faults.push_back(where(x, y) + "can be reached without passing the barrier " + quoted(Tile::Barrier));
+      else if (!behind && !closed.count({x, y}))
+        faults.push_back(where(x, y) + "can be reached only through the barrier " + quoted(Tile::Barrier));
     }
-  return faults;
 }
 
-std::vector<std::string> checkBuiltInFacts(const WorldData& w) {
-  std::vector<std::string> faults;
+// --- the facts of the built-in world ---
+
+void startRoomAsDrawn(const WorldData& w, Faults& faults) {
   static const char* const kStartRoom[kRoomRows] = {
       ";;;;;;;;;;;;;;;;;;;;;;;;;;;;;;", ";.............................", ";.........................#;;;",
       ";........................#....", ";.......................#.....", ";......................#......",
@@ -272,69 +297,82 @@ std::vector<std::string> checkBuiltInFacts(const WorldData& w) {
       if (cell(w, 1, 1, r, c) != kStartRoom[r - 1][c - 1])
         faults.push_back(where(1, 1, r, c) + "the start room holds " + quoted(cell(w, 1, 1, r, c)) + " where it has " +
                          quoted(kStartRoom[r - 1][c - 1]));
+}
 
-  std::set<char> specialChars = {'4', '5', '6', '7', '8', '9', 'A', 'B', 'D', 'E', 'F', '!', 'P'};
-  for (int y = 1; y <= kWorldHeight; ++y) {
-    for (int x = 1; x <= kWorldWidth; ++x) {
-      const RoomFacts& f = factsOf(x, y);
-      if (f.kind == RoomKind::Blank) {
-        for (int r = 1; r <= kRoomRows; ++r)
-          for (int c = 1; c <= kRoomColumns; ++c) {
-            char want = (r == 1 || r == kRoomRows || c == 1 || c == kRoomColumns) ? 'M' : '.';
-            if (cell(w, x, y, r, c) != want)
-              faults.push_back(where(x, y, r, c) + "a blank room holds " + quoted(cell(w, x, y, r, c)) +
-                               " where it has " + quoted(want));
-          }
-        continue;
-      }
-      if (!isPlay(f.kind)) continue;
-      // Openings exactly as the table gives them.
-      auto expectEdge = [&](const char* list, bool horizontal, int fixed) {
-        std::set<int> want = parseList(list);
-        int n = horizontal ? kRoomColumns : kRoomRows;
-        for (int i = 1; i <= n; ++i) {
-          int r = horizontal ? fixed : i, c = horizontal ? i : fixed;
-          bool isOpen = open(w, x, y, r, c);
-          if (isOpen != (want.count(i) > 0))
-            faults.push_back(where(x, y, r, c) + (isOpen ? "an opening the room does not have (" : "should be open, holds ") +
-                             quoted(cell(w, x, y, r, c)) + (isOpen ? ")" : ""));
-        }
-      };
-      expectEdge(f.top, true, 1);
-      expectEdge(f.bottom, true, kRoomRows);
-      expectEdge(f.left, false, 1);
-      expectEdge(f.right, false, kRoomColumns);
-      // Special tiles at exactly their places, and no others.
-      for (const auto& s : f.specials)
-        if (cell(w, x, y, s.row, s.column) != s.c)
-          faults.push_back(where(x, y, s.row, s.column) + "should hold " + quoted(s.c) + ", holds " +
-                           quoted(cell(w, x, y, s.row, s.column)));
-      for (int r = 1; r <= kRoomRows; ++r)
-        for (int c = 1; c <= kRoomColumns; ++c) {
-          char ch = cell(w, x, y, r, c);
-          if (!specialChars.count(ch)) continue;
-          bool listed = false;
-          for (const auto& s : f.specials) listed |= s.row == r && s.column == c && s.c == ch;
-          if (!listed) faults.push_back(where(x, y, r, c) + "a special tile " + quoted(ch) + " the room does not have");
-        }
+// A blank room: stone all round, empty inside.
+void blankRoomIsEmpty(const WorldData& w, int x, int y, Faults& faults) {
+  for (int r = 1; r <= kRoomRows; ++r)
+    for (int c = 1; c <= kRoomColumns; ++c) {
+      const TileChar want = onBorder(r, c) ? Tile::Stone : Tile::Empty;
+      if (cell(w, x, y, r, c) != want)
+        faults.push_back(where(x, y, r, c) + "a blank room holds " + quoted(cell(w, x, y, r, c)) + " where it has " +
+                         quoted(want));
     }
-  }
+}
 
-  // The lettering of the title and the closing rooms: "Tamrik" in brick,
-  // "SUPER" in coins of both looks, "ENDE" in brick ('x' marks a letter cell).
+// The openings of a room of play exactly as the room table lists them.
+void openingsAsListed(const WorldData& w, const RoomFacts& f, Faults& faults) {
+  auto expectEdge = [&](const char* list, bool horizontal, int fixed) {
+    std::set<int> want = parseList(list);
+    int n = horizontal ? kRoomColumns : kRoomRows;
+    for (int i = 1; i <= n; ++i) {
+      int r = horizontal ? fixed : i, c = horizontal ? i : fixed;
+      bool isOpen = open(w, f.x, f.y, r, c);
+      if (isOpen != (want.count(i) > 0))
+        faults.push_back(where(f.x, f.y, r, c) +
+                         (isOpen ? "an opening the room does not have (" : "should be open, holds ") +
+                         quoted(cell(w, f.x, f.y, r, c)) + (isOpen ? ")" : ""));
+    }
+  };
+  expectEdge(f.top, true, 1);
+  expectEdge(f.bottom, true, kRoomRows);
+  expectEdge(f.left, false, 1);
+  expectEdge(f.right, false, kRoomColumns);
+}
+
+// The special tiles of a room of play at exactly their places, and no others.
+void specialTilesAsListed(const WorldData& w, const RoomFacts& f, Faults& faults) {
+  for (const auto& s : f.specials)
+    if (cell(w, f.x, f.y, s.row, s.column) != s.c)
+      faults.push_back(where(f.x, f.y, s.row, s.column) + "should hold " + quoted(s.c) + ", holds " +
+                       quoted(cell(w, f.x, f.y, s.row, s.column)));
+  for (int r = 1; r <= kRoomRows; ++r)
+    for (int c = 1; c <= kRoomColumns; ++c) {
+      const TileChar ch = cell(w, f.x, f.y, r, c);
+      if (!isSpecialTile(ch)) continue;
+      bool listed = false;
+      for (const auto& s : f.specials) listed |= s.row == r && s.column == c && s.c == ch;
+      if (!listed) faults.push_back(where(f.x, f.y, r, c) + "a special tile " + quoted(ch) + " the room does not have");
+    }
+}
+
+void roomAsListed(const WorldData& w, int x, int y, Faults& faults) {
+  const RoomFacts& f = factsOf(x, y);
+  if (f.kind == RoomKind::Blank) {
+    blankRoomIsEmpty(w, x, y, faults);
+  } else if (isPlay(f.kind)) {
+    openingsAsListed(w, f, faults);
+    specialTilesAsListed(w, f, faults);
+  }
+}
+
+// The lettering of the title and the closing rooms: "Tamrik" in brick,
+// "SUPER" in coins of both phases, "ENDE" in brick ('x' marks a cell of the
+// blinking frame, which is no lettering).
+void letteringInPlace(const WorldData& w, Faults& faults) {
   struct Lettering {
     int x, y, firstRow;
-    const char* cells;  // what a letter cell holds
+    std::string cells;  // what a letter cell holds
     std::array<const char*, 5> rows;
   };
   static const Lettering kLettering[] = {
-      {10, 1, 3, "#",
+      {10, 1, 3, {Tile::Brick},
        {".x#####................#.#..x.", ".x..#....###.####..#.#...#.#x.", ".x..#...#..#.#.#.#.##..#.##.x.",
         ".x..#...#..#.#.#.#.#...#.#.#x.", ".x..#....###.#.#.#.#...#.#.#x."}},
-      {9, 1, 3, "O3",
+      {9, 1, 3, {Tile::Coin, Tile::CoinSecondPhase},
        {"....3O3.3..O.O3O..3OOO.O3O....", "...3....O..O.3..O.O....3..O...", "....3O..3..O.O3O..3O3..O3O....",
         "......O.O..3.3....O....3.3....", "...O3O...O3..O....3O3O.O..O..."}},
-      {9, 1, 11, "#",
+      {9, 1, 11, {Tile::Brick},
        {".....####.#...#.###..####.....", ".....#....##..#.#..#.#........", ".....###..#.#.#.#..#.###......",
         ".....#....#..##.#..#.#........", ".....####.#...#.###..####....."}},
   };
@@ -342,36 +380,46 @@ std::vector<std::string> checkBuiltInFacts(const WorldData& w) {
     for (int i = 0; i < 5; ++i)
       for (int c = 2; c <= kRoomColumns - 1; ++c) {
         const char want = l.rows[static_cast<std::size_t>(i)][c - 1];
-        if (want == 'x') continue;  // the blinking frame, not lettering
+        if (want == 'x') continue;
         const int r = l.firstRow + i;
-        const char have = cell(w, l.x, l.y, r, c);
+        const TileChar have = cell(w, l.x, l.y, r, c);
         const bool letter = want != '.';
-        const bool is = std::strchr(l.cells, have) != nullptr;
+        const bool is = l.cells.find(have) != std::string::npos;
         if (letter != is)
-          faults.push_back(where(l.x, l.y, r, c) + (letter ? "a cell of the lettering holds " : "the lettering has a stray ") +
-                           quoted(have));
+          faults.push_back(where(l.x, l.y, r, c) +
+                           (letter ? "a cell of the lettering holds " : "the lettering has a stray ") + quoted(have));
       }
+}
 
-  // The character counts over all 50 rooms.
-  static const std::map<char, int> kCounts = {
-      {'.', 18881}, {'M', 4350}, {'#', 787}, {'-', 420}, {'S', 318}, {'I', 313}, {'O', 290}, {';', 277},
-      {'1', 206},   {'*', 173},  {'X', 154}, {'=', 141}, {'<', 128}, {'>', 113}, {'G', 110}, {'2', 109},
-      {'V', 102},   {'U', 65},   {'3', 23},  {'+', 14},  {'D', 7},   {'5', 4},   {'7', 3},   {'9', 2},
-      {'B', 2},     {'4', 1},    {'6', 1},   {'8', 1},   {'A', 1},   {'E', 1},   {'F', 1},   {'P', 1},
-      {'!', 1}};
-  std::map<char, int> counts;
+// Every character over all 50 rooms is a tile of the legend and occurs
+// exactly as often as in the built-in world.
+void characterCountsExact(const WorldData& w, Faults& faults) {
+  static const std::map<TileChar, int> kCounts = {
+      {Tile::Empty, 18881}, {Tile::Stone, 4350}, {Tile::Brick, 787}, {Tile::Ledge, 420}, {Tile::FloorSpike, 318},
+      {Tile::Pillar, 313}, {Tile::Coin, 290}, {Tile::HiddenWall, 277}, {Tile::BlinkingBlock, 206},
+      {Tile::FalseBrick, 173}, {Tile::DeadlyGround, 154}, {Tile::Bar, 141}, {Tile::ConveyorLeft, 128},
+      {Tile::ConveyorRight, 113}, {Tile::Grass, 110}, {Tile::BlinkingBlockHidden, 109}, {Tile::CeilingSpike, 102},
+      {Tile::SinkingBlock, 65}, {Tile::CoinSecondPhase, 23}, {Tile::Energy, 14}, {Tile::Disk, 7},
+      {Tile::RedDoor, 4}, {Tile::BlueDoor, 3}, {Tile::GreenDoor, 2}, {Tile::WhiteDoor, 2}, {Tile::RedKey, 1},
+      {Tile::BlueKey, 1}, {Tile::GreenKey, 1}, {Tile::WhiteKey, 1}, {Tile::Treasure, 1}, {Tile::Spring, 1},
+      {Tile::Barrier, 1}, {Tile::Gem, 1}};
+  std::map<TileChar, int> counts;
   for (const auto& room : w.rooms)
     for (const auto& row : room)
-      for (char c : row) ++counts[c];
+      for (TileChar c : row) ++counts[c];
   for (const auto& [c, n] : counts)
-    if (!kCounts.count(c)) faults.push_back("world: the character " + quoted(c) + " is not a map character (" + std::to_string(n) + " times)");
+    if (!findTile(c))
+      faults.push_back("world: the character " + quoted(c) + " is not a map character (" + std::to_string(n) +
+                       " times)");
   for (const auto& [c, want] : kCounts) {
-    int have = counts.count(c) ? counts[c] : 0;
+    const int have = counts.count(c) ? counts[c] : 0;
     if (have != want)
       faults.push_back("world: " + quoted(c) + " occurs " + std::to_string(have) + " times, not " + std::to_string(want));
   }
+}
 
-  // The figure's three bitmaps.
+// The figure's three bitmaps, pixel by pixel.
+void figureBitmapsInPlace(const WorldData& w, Faults& faults) {
   static const char* const kBitmaps[3][10] = {
       {"0000660000", "0006666000", "0006666000", "0000660060", "0099999960", "0699999900", "0609999000",
        "0022222000", "0220002250", "0555005500"},
@@ -386,6 +434,29 @@ std::vector<std::string> checkBuiltInFacts(const WorldData& w) {
             kBitmaps[b][y][x] - '0')
           faults.push_back("sprite " + std::to_string(b + 1) + " row " + std::to_string(y + 1) + " column " +
                            std::to_string(x + 1) + ": not the figure's colour");
+}
+
+}  // namespace
+
+RoomKind roomKind(int roomX, int roomY) { return factsOf(roomX, roomY).kind; }
+
+std::vector<std::string> checkWorldRules(const WorldData& w) {
+  Faults faults;
+  for (int y = 1; y <= kWorldHeight; ++y)
+    for (int x = 1; x <= kWorldWidth; ++x)
+      for (RoomRule rule : kRoomRules) rule(w, x, y, faults);
+  everyRoomReachedAndTheBarrierRoomsCutOff(w, faults);
+  return faults;
+}
+
+std::vector<std::string> checkBuiltInFacts(const WorldData& w) {
+  Faults faults;
+  startRoomAsDrawn(w, faults);
+  for (int y = 1; y <= kWorldHeight; ++y)
+    for (int x = 1; x <= kWorldWidth; ++x) roomAsListed(w, x, y, faults);
+  letteringInPlace(w, faults);
+  characterCountsExact(w, faults);
+  figureBitmapsInPlace(w, faults);
   return faults;
 }
 

@@ -45,7 +45,6 @@ std::vector<Item> items(std::string_view line) {
   return out;
 }
 
-
 class Reader {
  public:
   explicit Reader(std::vector<Line> lines) : lines_(std::move(lines)) {}
