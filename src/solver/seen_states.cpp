@@ -17,15 +17,15 @@ bool SeenStates::insert(std::uint64_t key, Single& energy) {
     return true;
   }
   if ((count_ + 1) * 4 > entries_.size() * 3) resize(entries_.size() * 2);
-  std::size_t i = slot(key);
-  while (entries_[i].key != 0) {
-    if (entries_[i].key == key) {
-      energy = entries_[i].energy;
+  std::size_t at = slot(key);
+  while (entries_[at].key != 0) {
+    if (entries_[at].key == key) {
+      energy = entries_[at].energy;
       return false;
     }
-    i = (i + 1) & mask_;
+    at = (at + 1) & mask_;
   }
-  entries_[i] = {key, energy};
+  entries_[at] = {key, energy};
   ++count_;
   return true;
 }
@@ -35,9 +35,9 @@ void SeenStates::update(std::uint64_t key, Single energy) {
     zeroEnergy_ = energy;
     return;
   }
-  std::size_t i = slot(key);
-  while (entries_[i].key != key) i = (i + 1) & mask_;
-  entries_[i].energy = energy;
+  std::size_t at = slot(key);
+  while (entries_[at].key != key) at = (at + 1) & mask_;
+  entries_[at].energy = energy;
 }
 
 void SeenStates::resize(std::size_t size) {
@@ -48,9 +48,9 @@ void SeenStates::resize(std::size_t size) {
   entries.swap(entries_);
   for (const Entry& entry : entries) {
     if (entry.key == 0) continue;
-    std::size_t i = slot(entry.key);
-    while (entries_[i].key != 0) i = (i + 1) & mask_;
-    entries_[i] = entry;
+    std::size_t at = slot(entry.key);
+    while (entries_[at].key != 0) at = (at + 1) & mask_;
+    entries_[at] = entry;
   }
 }
 

@@ -16,10 +16,12 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "pc/numeric.h"
 #include "solver/frame_keys.h"
