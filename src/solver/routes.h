@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The built-in world's planned ways through its rooms: the way that wins,
-// and the same with side trips into every room of play.
+// The built-in world's planned way through its rooms, the way that wins; a
+// tour adds its side trips to it as detours.
 #pragma once
 
 #include <vector>
@@ -17,8 +17,5 @@ struct Leg {
 
 // The way through the built-in world as its designer planned it.
 const std::vector<Leg>& builtInRoute();
-// The planned way with side trips into the rooms it passes by: "*" legs go
-// on to the next leg's room by whatever way there is.
-const std::vector<Leg>& builtInTour();
 
 }  // namespace tamrik::solver
