@@ -7,6 +7,7 @@
 #include <deque>
 #include <string>
 
+#include "world/legend.h"
 #include "world/rooms.h"
 #include "world/world.h"
 #include "world/world_check.h"
@@ -21,8 +22,8 @@ bool isPlayRoom(int x, int y) {
 RoomGraph::RoomGraph(const WorldData& world) {
   TileFlags flags;
   setTileFlags(flags, true);
-  flags.set('P', 0);
-  auto open = [&](int x, int y, int r, int c) { return flags.of(world.row(x, y, r)[static_cast<std::size_t>(c - 1)]) == 0; };
+  flags.set(Tile::Barrier, TileClass::Open);
+  auto open = [&](int x, int y, int r, int c) { return flags.of(world.row(x, y, r)[static_cast<std::size_t>(c - 1)]) == TileClass::Open; };
   // The rooms next to each room through an opening at their shared edge.
   std::vector<std::vector<int>> next(kRoomCount);
   for (int y = 1; y <= kWorldHeight; ++y)

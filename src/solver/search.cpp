@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "world/legend.h"
 #include "pc/numeric.h"
 #include "solver/frame_keys.h"
 #include "solver/open_queue.h"
@@ -79,7 +80,7 @@ bool FrameSearch::reached(const Goal& goal, const State& from, const State& to) 
     case Goal::EnterRoom:
       return roundHalfEven(to.game.roomX) == goal.roomX && roundHalfEven(to.game.roomY) == goal.roomY;
     case Goal::TakeCell:
-      return tables_.cellOf(to, goal.roomX, goal.roomY, goal.row, goal.column) == '.';
+      return tables_.cellOf(to, goal.roomX, goal.roomY, goal.row, goal.column) == Tile::Empty;
     case Goal::Win:
       return false;
   }

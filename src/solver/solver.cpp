@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "world/legend.h"
 #include "pc/numeric.h"
 #include "solver/frame_keys.h"
 #include "solver/key_script.h"
@@ -141,7 +142,7 @@ class Solver {
         // Keys, the spring and the gem first: they open the way and give the most.
         auto rank = [&](const Target& target) {
           const char tile = tables_.cellOf(now, target.x, target.y, target.row, target.column);
-          return std::string("468A").find(tile) != std::string::npos ? 0 : tile == 'F' || tile == '!' ? 1 : 2;
+          return isKey(tile) ? 0 : tile == Tile::Spring || tile == Tile::Gem ? 1 : 2;
         };
         std::stable_sort(targets.begin(), targets.end(), [&](const Target& a, const Target& b) {
           const int rankA = rank(a), rankB = rank(b);
@@ -391,11 +392,11 @@ class Solver {
           break;
         }
       }
-      if (special.tile == 'E') ok = result.won;
+      if (special.tile == Tile::Treasure) ok = result.won;
       for (const State& from : firstStates([&](long roomX, long roomY) {
              return graph_.distance(roomX, roomY, special.x, special.y) <= 1;
            })) {
-        if (ok || special.tile == 'E') break;
+        if (ok || special.tile == Tile::Treasure) break;
         bool stepWon = false;
         std::uint64_t tick = 0;
         ok = search(from, take, stepWon, tick, options_.nodeLimit / 4).has_value();

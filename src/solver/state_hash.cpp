@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "world/legend.h"
 #include "pc/numeric.h"
 #include "solver/digest.h"
 
@@ -16,7 +17,7 @@ StateHasher::StateHasher(const WorldData& world, const VersionTables& tables) : 
     for (int x = 1; x <= kWorldWidth; ++x)
       for (int r = 1; r <= kRoomRows; ++r) {
         const std::string& row = world.row(x, y, r);
-        if (row.find('1') != std::string::npos || row.find('2') != std::string::npos)
+        if (row.find(Tile::BlinkingBlock) != std::string::npos || row.find(Tile::BlinkingBlockHidden) != std::string::npos)
           blinking_[static_cast<std::size_t>((y - 1) * kWorldWidth + (x - 1))] = true;
       }
 }

@@ -3,6 +3,7 @@
 // and the cells of a room as a state holds them.
 #include "solver/version_tables.h"
 
+#include "world/legend.h"
 #include "pc/numeric.h"
 #include "solver/digest.h"
 
@@ -14,7 +15,7 @@ namespace {
 // figure's motion can tell apart.
 std::uint64_t shapeOf(const char* cells, std::size_t count) {
   std::array<char, kRoomRows * kRoomColumns> shape{};
-  for (std::size_t i = 0; i < count; ++i) shape[i] = cells[i] == 'O' || cells[i] == '3' ? '.' : cells[i];
+  for (std::size_t i = 0; i < count; ++i) shape[i] = cells[i] == Tile::Coin || cells[i] == Tile::CoinSecondPhase ? Tile::Empty : cells[i];
   return digest(shape.data(), count);
 }
 
