@@ -160,7 +160,7 @@ void moveSideways(Game& game) {
         blocked = true;
     if (!blocked) {
       g.playerX = g.playerX + v.walkSpeed;
-      g.facing = "R";
+      g.facing = Facing::Right;
     }
   } else if (v.moveCommand == MoveCommand::Left) {
     // The left test looks six times at one cell: the row of y + 1.
@@ -169,7 +169,7 @@ void moveSideways(Game& game) {
       if (cellClass(game, R((g.playerY + 1) / 10 + 1), R((g.playerX - 6) / 10 + 1)) != 0) blocked = true;
     if (!blocked) {
       g.playerX = g.playerX - v.walkSpeed;
-      g.facing = "L";
+      g.facing = Facing::Left;
     }
   }
 }

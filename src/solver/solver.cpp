@@ -84,11 +84,11 @@ class SolverHost : public Host {
     slotScreen = false;
     pc.keyboard.keyDown(scan::kEsc, "\x1b");
   }
-  void reached(Pc&, const TraceLine& line) override {
-    const std::string e = line.get("event");
-    if (e == "\"saveScreen\"") slotScreen = true;
-    else if (e == "\"closingRoom\"") throw Won{clock};
-    else if (e == "\"gameOver\"" || e == "\"question\"" || e == "\"pause\"") throw Stuck{};
+  void reached(Pc&, const GameEvent& event) override {
+    const EventName e = event.name;
+    if (e == EventName::SaveScreen) slotScreen = true;
+    else if (e == EventName::ClosingRoom) throw Won{clock};
+    else if (e == EventName::GameOver || e == EventName::Question || e == EventName::Pause) throw Stuck{};
   }
 };
 
@@ -1629,8 +1629,6 @@ class Solver {
   void report(const std::vector<Node>& path, SolveResult& result) {
     std::set<std::pair<int, int>> entered{{1, 1}};
     for (const Node& n : path) entered.insert({roundHalfEven(n.s.g.roomX), roundHalfEven(n.s.g.roomY)});
-    // The last state of play before the chest was taken.
-    const State last = path.size() >= 2 && result.won ? path[path.size() - 2].s : path.empty() ? start_ : path.back().s;
     result.allReachable = true;
     auto yes = [&](bool b) {
       if (!b) result.allReachable = false;

@@ -672,13 +672,13 @@ void SdlHost::emptyPoll(Pc& pc, std::uint64_t count) {
   }
 }
 
-void SdlHost::reached(Pc& /*pc*/, const TraceLine& line) {
+void SdlHost::reached(Pc& /*pc*/, const GameEvent& event) {
   Impl& m = *impl_;
   if (!m.options.trace) return;
-  TraceLine stamped = line;
+  // The line of a headless trace, and the milliseconds since start-up.
   const auto since = std::chrono::steady_clock::now() - m.startedAt;
-  stamped.integer("ms", static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count()));
-  *m.options.trace << stamped.json() << '\n';
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+  *m.options.trace << traceLineJson(event, static_cast<long long>(ms)) << '\n';
   m.options.trace->flush();
 }
 
