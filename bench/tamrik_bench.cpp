@@ -18,7 +18,6 @@
 #include "pc/pc.h"
 #include "pc/picture.h"
 #include "frontends/scaler.h"
-#include "pc/trace_line.h"
 #include "files/trace_file.h"
 #include "play/session.h"
 #include "draw/sprites.h"
@@ -137,12 +136,12 @@ std::vector<ScriptEvent> replayEvents() {
   return script(ss.str());
 }
 
-// The trace lines of the replay, as the game made them.
-const std::vector<TraceLine>& replayLines() {
-  static const std::vector<TraceLine> lines = [] {
+// What the replay tells its back-end, event by event, as the game told it.
+const std::vector<GameEvent>& replayReached() {
+  static const std::vector<GameEvent> reached = [] {
     const auto events = replayEvents();
     HeadlessHost host(events, (events.empty() ? 0 : events.back().tick) + 2000);
-    host.keepLines(true);
+    host.keepEvents(true);
     Pc pc(host);
     Game game(pc);
     try {
@@ -150,47 +149,26 @@ const std::vector<TraceLine>& replayLines() {
       runProgram(game);
     } catch (const EndOfRun&) {
     }
-    return host.lines();
+    return host.keptEvents();
   }();
-  return lines;
+  return reached;
 }
 
-// The trace writer on its own: every line of the replay made again from its
-// values (numbers, texts) and written to a file, as a traced run does.
+// The trace writer on its own: every event of the replay made into its line
+// and written to a file, as a traced run does.
 void BM_TraceWriter(benchmark::State& state) {
-  struct Value {
-    std::string key;
-    bool isText;
-    double number;
-    std::string text;
-  };
-  std::vector<std::vector<Value>> lines;
+  const std::vector<GameEvent>& reached = replayReached();
   std::size_t lineBytes = 0;
-  for (const TraceLine& l : replayLines()) {
-    lineBytes += l.json().size() + 1;
-    std::vector<Value>& values = lines.emplace_back();
-    for (std::size_t i = 0; i < l.size(); ++i) {
-      const std::string v(l.value(i));
-      const bool isText = !v.empty() && v[0] == '"';
-      values.push_back({std::string(l.key(i)), isText, isText ? 0.0 : std::stod(v), isText ? v.substr(1, v.size() - 2) : ""});
-    }
-  }
+  for (const GameEvent& e : reached) lineBytes += traceLineJson(e).size() + 1;
   const std::string path = (std::filesystem::temp_directory_path() / "tamrik-bench-trace.jsonl").string();
   std::size_t bytes = 0, count = 0;
   for (auto _ : state) {
     TraceFile file;
     std::string error;
     file.open(path, error);
-    for (const auto& values : lines) {
-      TraceLine line;
-      for (const Value& v : values) {
-        if (v.isText) line.text(v.key, v.text);
-        else line.number(v.key, v.number);
-      }
-      file.write(line);
-    }
+    for (const GameEvent& e : reached) file.write(e);
     file.close(error);
-    count += lines.size();
+    count += reached.size();
     bytes += lineBytes;
   }
   std::filesystem::remove(path);

@@ -21,7 +21,7 @@ target_compile_definitions(tamrik_app PRIVATE TAMRIK_WEB)
 tamrik_module(tamrik_page frontends/page
   HEADERS web_host.h
   SOURCES web_host.cpp
-  PUBLIC tamrik_page_input)
+  PUBLIC tamrik_page_input tamrik_files)
 
 set(TAMRIK_WEB_LINK_OPTIONS
   -sASYNCIFY=1

@@ -42,8 +42,8 @@ TEST(Demos, CompleteGameReachesTheClosingScreen) {
   EXPECT_EQ(std::count(ev.begin(), ev.end(), "gameOver"), 0);
   // The last frame before the chest shows the points won.
   double score = 0;
-  for (const auto& l : r.g.host.lines())
-    if (!l.get("score").empty()) score = std::stod(l.get("score"));
+  for (const GameEvent& e : r.g.host.keptEvents())
+    if (e.carriesFrame()) score = e.frame.score;
   EXPECT_GE(score, 23000);
   EXPECT_EQ(ev.back(), "exit");
 }
@@ -53,9 +53,8 @@ TEST(Demos, TourEntersEveryRoomOfPlay) {
   ASSERT_FALSE(script.empty());
   Replay r(script);
   std::set<std::pair<int, int>> entered;
-  for (const auto& l : r.g.host.lines())
-    if (l.get("event") == "\"roomStart\"")
-      entered.insert({std::stoi(l.get("roomX")), std::stoi(l.get("roomY"))});
+  for (const FrameValues& start : r.g.roomStarts())
+    entered.insert({static_cast<int>(start.roomX), static_cast<int>(start.roomY)});
   for (int y = 1; y <= 5; ++y)
     for (int x = 1; x <= 10; ++x) {
       RoomKind k = roomKind(x, y);

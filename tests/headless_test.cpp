@@ -89,9 +89,9 @@ TEST(HeadlessClock, ShiftedKeysAndTheHandler) {
   HeadlessGame h("2 down space\n4 up space\n");
   h.pc.installKeyHandler();
   h.pc.delay(0.15f);  // 3 ticks
-  EXPECT_EQ(h.pc.keyHeld(57), -1);
+  EXPECT_TRUE(h.pc.keyHeld(57));
   h.pc.delay(0.05f);
-  EXPECT_EQ(h.pc.keyHeld(57), 0);
+  EXPECT_FALSE(h.pc.keyHeld(57));
   h.pc.removeKeyHandler();
   EXPECT_EQ(h.pc.readKey(), "");
 }

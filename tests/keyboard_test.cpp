@@ -13,7 +13,7 @@ TEST(Keyboard, RemoveClearsEntriesOneTo127) {
   for (int sc = 0; sc < 128; ++sc) k.keyDown(sc, "");
   k.removeHandler();
   EXPECT_EQ(k.state()[0], 1);  // entry 0 is left alone
-  for (int sc = 1; sc < 128; ++sc) EXPECT_EQ(k.keyHeld(sc), 0) << sc;
+  for (int sc = 1; sc < 128; ++sc) EXPECT_FALSE(k.keyHeld(sc)) << sc;
   // Removing while not installed only clears the table.
   k.removeHandler();
   EXPECT_FALSE(k.handlerInstalled());
@@ -23,11 +23,11 @@ TEST(Keyboard, KeysAreSwallowedWhileTheHandlerIsInstalled) {
   Keyboard k;
   k.installHandler();
   k.keyDown(30, "a");
-  EXPECT_EQ(k.keyHeld(30), -1);
+  EXPECT_TRUE(k.keyHeld(30));
   k.typeText("x");
   EXPECT_FALSE(k.keyWaiting());
   k.keyUp(30);
-  EXPECT_EQ(k.keyHeld(30), 0);
+  EXPECT_FALSE(k.keyHeld(30));
   k.removeHandler();
   EXPECT_EQ(k.takeKey(), "");  // never read later as a buffered key
 }
@@ -39,7 +39,7 @@ TEST(Keyboard, KeyReleasedWhileRemovedStaysReleased) {
   k.keyDown(57, " ");  // held while removed: typed, not held
   k.keyUp(57);
   k.installHandler();
-  EXPECT_EQ(k.keyHeld(57), 0);
+  EXPECT_FALSE(k.keyHeld(57));
   EXPECT_EQ(k.takeKey(), " ");
 }
 

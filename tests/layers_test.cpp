@@ -31,7 +31,7 @@ const std::map<std::string, std::set<std::string>>& arrows() {
       {"frontends", {"pc"}},
       {"frontends/headless", {"pc", "files"}},
       {"frontends/window", {"frontends", "files", "pc"}},
-      {"frontends/page", {"frontends", "pc"}},
+      {"frontends/page", {"frontends", "files", "pc"}},
       {"solver", {"play", "draw", "game", "world", "pc", "text"}},
       {"app", {"solver", "frontends/headless", "frontends/window", "frontends/page", "frontends", "play",
                "screens", "files", "draw", "game", "world", "text", "pc"}},

@@ -31,8 +31,6 @@ std::vector<std::string> room(const std::vector<Cell>& cells = {}) {
   return rows;
 }
 
-double num(const TraceLine& l, const char* key) { return PlayRun::num(l, key); }
-
 // Standing at (100, 160) the feet are on row 18, the ground probes look at
 // column 11, and the item cell is row 17, column 11.
 constexpr Single kX = 100, kY = 160;
@@ -53,11 +51,11 @@ TEST(Jump, CourseFromLevelGround) {
   for (int i = 1; i <= 9; ++i) want.push_back({0, 0, 0, 1, 115.0 + 5 * i});
   want.push_back({0, 0, 0, 0, 160});
   for (std::size_t i = 0; i < want.size(); ++i) {
-    EXPECT_EQ(num(f[i], "windupStep"), want[i].windup) << "frame " << i;
-    EXPECT_EQ(num(f[i], "riseStep"), want[i].rise) << "frame " << i;
-    EXPECT_EQ(num(f[i], "jumping"), want[i].jumping) << "frame " << i;
-    EXPECT_EQ(num(f[i], "falling"), want[i].falling) << "frame " << i;
-    EXPECT_EQ(num(f[i], "playerY"), want[i].y) << "frame " << i;
+    EXPECT_EQ(f[i].windupStep, want[i].windup) << "frame " << i;
+    EXPECT_EQ(f[i].riseStep, want[i].rise) << "frame " << i;
+    EXPECT_EQ(f[i].jumping, want[i].jumping) << "frame " << i;
+    EXPECT_EQ(f[i].falling, want[i].falling) << "frame " << i;
+    EXPECT_EQ(f[i].playerY, want[i].y) << "frame " << i;
   }
 }
 
@@ -66,17 +64,17 @@ TEST(Jump, SafeJumpCarriesFortyPixelsAndEnds) {
   run.play(kX, kY);
   auto f = run.frames();
   ASSERT_GE(f.size(), 28u);
-  EXPECT_EQ(num(f[0], "safeStep"), 1);  // started in frame 0, counted from frame 1 on
-  EXPECT_EQ(num(f[0], "windupStep"), 1);
-  EXPECT_EQ(num(f[0], "playerX"), 100);
-  EXPECT_EQ(num(f[5], "playerX"), 100);
-  EXPECT_EQ(num(f[6], "playerX"), 102);
-  EXPECT_EQ(num(f[25], "playerX"), 140);
-  EXPECT_EQ(num(f[26], "playerX"), 140);
-  EXPECT_EQ(num(f[25], "playerY"), 160);
-  EXPECT_NE(num(f[25], "safeStep"), 0);
-  EXPECT_EQ(num(f[26], "safeStep"), 0);  // over after two frames on the ground
-  EXPECT_EQ(num(f[26], "safeDir"), 0);
+  EXPECT_EQ(f[0].safeStep, 1);  // started in frame 0, counted from frame 1 on
+  EXPECT_EQ(f[0].windupStep, 1);
+  EXPECT_EQ(f[0].playerX, 100);
+  EXPECT_EQ(f[5].playerX, 100);
+  EXPECT_EQ(f[6].playerX, 102);
+  EXPECT_EQ(f[25].playerX, 140);
+  EXPECT_EQ(f[26].playerX, 140);
+  EXPECT_EQ(f[25].playerY, 160);
+  EXPECT_NE(f[25].safeStep, 0);
+  EXPECT_EQ(f[26].safeStep, 0);  // over after two frames on the ground
+  EXPECT_EQ(f[26].safeDir, 0);
 }
 
 TEST(Jump, SpringGivesTheHigherJump) {
@@ -84,10 +82,10 @@ TEST(Jump, SpringGivesTheHigherJump) {
   run.play(kX, kY);
   auto f = run.frames();
   ASSERT_GE(f.size(), 30u);
-  EXPECT_EQ(num(f[0], "jumpHeight"), 20);
-  EXPECT_EQ(num(f[0], "score"), 125);
-  double top = 160;
-  for (const auto& l : f) top = std::min(top, num(l, "playerY"));
+  EXPECT_EQ(f[0].jumpHeight, 20);
+  EXPECT_EQ(f[0].score, 125);
+  Single top = 160;
+  for (const auto& l : f) top = std::min(top, l.playerY);
   EXPECT_EQ(top, 160 - 95);
 }
 
@@ -104,13 +102,13 @@ TEST(Walls, RightAndLeftStopAtTheWall) {
     run.play(c.x, kY);
     auto f = run.frames();
     ASSERT_GE(f.size(), 10u);
-    EXPECT_EQ(num(f.back(), "playerX"), c.stop) << c.key;
+    EXPECT_EQ(f.back().playerX, c.stop) << c.key;
   }
   // Held left while facing right against a wall on the left: facing stays "R".
   PlayRun run(TestWorld().room(1, 1, room({{17, 4, 'M'}})), "1 down left\n", 10);
   run.play(40, kY);
-  EXPECT_EQ(run.frames().back().get("facing"), "\"R\"");
-  EXPECT_EQ(run.frames().back().get("playerX"), "40");
+  EXPECT_EQ(run.frames().back().facing, Facing::Right);
+  EXPECT_EQ(run.frames().back().playerX, 40);
 }
 
 TEST(Probes, RoundingOfTheWholeExpression) {
@@ -149,12 +147,12 @@ TEST(Tiles, UnknownCodesAreOpen) {
     run.play(38, kY);
     auto f = run.frames();
     ASSERT_GE(f.size(), 10u);
-    EXPECT_GT(num(f.back(), "playerX"), 56) << c;
-    EXPECT_EQ(num(f.back(), "energy"), 50) << c;
+    EXPECT_GT(f.back().playerX, 56) << c;
+    EXPECT_EQ(f.back().energy, 50) << c;
   }
   PlayRun fall(TestWorld().room(1, 1, room({{18, 11, 'z'}})), "", 4);
   fall.play(kX, kY);
-  EXPECT_EQ(num(fall.frames().back(), "roomY"), 2);  // fell through into the room below
+  EXPECT_EQ(fall.frames().back().roomY, 2);  // fell through into the room below
 }
 
 TEST(Tiles, ItemsGivePointsAndMore) {
@@ -177,10 +175,10 @@ TEST(Tiles, ItemsGivePointsAndMore) {
     run.play(kX, kY);
     auto f = run.frames();
     ASSERT_FALSE(f.empty()) << c.item;
-    EXPECT_EQ(num(f[0], "score"), c.score) << c.item;
-    EXPECT_EQ(num(f[0], "energy"), c.energy) << c.item;
-    EXPECT_EQ(num(f[0], "jumpHeight"), c.jumpHeight) << c.item;
-    EXPECT_EQ(num(f[0], "flashes"), c.flashes) << c.item;
+    EXPECT_EQ(f[0].score, c.score) << c.item;
+    EXPECT_EQ(f[0].energy, c.energy) << c.item;
+    EXPECT_EQ(f[0].jumpHeight, c.jumpHeight) << c.item;
+    EXPECT_EQ(f[0].flashes, c.flashes) << c.item;
     EXPECT_EQ(run.game.world.map.at(17, 11), c.item == '2' || c.item == '*' ? c.item : '.') << c.item;
   }
 }
@@ -201,17 +199,17 @@ TEST(Tiles, SpikesDrainTheEnergyAndALifeIsLost) {
   auto f = run.frames();
   ASSERT_GE(f.size(), 27u);
   for (int i = 0; i < 25; ++i) {
-    EXPECT_EQ(num(f[static_cast<std::size_t>(i)], "energy"), 48 - 2 * i) << "frame " << i;
-    EXPECT_EQ(num(f[static_cast<std::size_t>(i)], "flashes"), 1);
+    EXPECT_EQ(f[static_cast<std::size_t>(i)].energy, 48 - 2 * i) << "frame " << i;
+    EXPECT_EQ(f[static_cast<std::size_t>(i)].flashes, 1);
   }
-  EXPECT_EQ(num(f[24], "tick"), 50);  // each frame lasts two ticks: the delay and the flash
+  EXPECT_EQ(f[24].tick, 50u);  // each frame lasts two ticks: the delay and the flash
   // Frame 25 loses the life and goes on from the entry point, on the spike again.
-  EXPECT_EQ(num(f[25], "lives"), 3);
-  EXPECT_EQ(num(f[25], "lifeLost"), 1);
-  EXPECT_EQ(num(f[25], "energy"), 48);
+  EXPECT_EQ(f[25].lives, 3);
+  EXPECT_EQ(f[25].lifeLost, 1);
+  EXPECT_EQ(f[25].energy, 48);
   // Frame 26 flashes and restarts the room; the next frame line is frame 27.
-  EXPECT_EQ(num(f[26], "frame"), 27);
-  EXPECT_EQ(num(f[26], "lifeLost"), 0);
+  EXPECT_EQ(f[26].frame, 27u);
+  EXPECT_EQ(f[26].lifeLost, 0);
 }
 
 TEST(Tiles, DeadlyGroundEmptiesTheEnergyWithTwoFlashes) {
@@ -219,9 +217,9 @@ TEST(Tiles, DeadlyGroundEmptiesTheEnergyWithTwoFlashes) {
   run.play(kX, kY);
   auto f = run.frames();
   ASSERT_GE(f.size(), 2u);
-  EXPECT_EQ(num(f[0], "energy"), -2);
-  EXPECT_EQ(num(f[0], "flashes"), 2);
-  EXPECT_EQ(num(f[1], "lives"), 3);
+  EXPECT_EQ(f[0].energy, -2);
+  EXPECT_EQ(f[0].flashes, 2);
+  EXPECT_EQ(f[1].lives, 3);
 }
 
 TEST(Tiles, FloorTilesChangeUnderTheFeet) {
@@ -229,13 +227,13 @@ TEST(Tiles, FloorTilesChangeUnderTheFeet) {
   PlayRun hidden(TestWorld().room(1, 1, room({{17, 11, ';'}})), "", 5);
   hidden.play(kX, 150);
   EXPECT_EQ(hidden.game.world.map.at(17, 11), 'M');
-  EXPECT_EQ(num(hidden.frames()[0], "playerY"), 150);
+  EXPECT_EQ(hidden.frames()[0].playerY, 150);
 
   PlayRun sink(TestWorld().room(1, 1, room({{16, 11, 'U'}})), "", 5);
   sink.play(kX, 140);
   auto f = sink.frames();
-  EXPECT_EQ(num(f[0], "playerY"), 140);  // the block sank, the figure has not fallen yet
-  EXPECT_EQ(num(f[1], "playerY"), 145);
+  EXPECT_EQ(f[0].playerY, 140);  // the block sank, the figure has not fallen yet
+  EXPECT_EQ(f[1].playerY, 145);
   EXPECT_EQ(sink.game.world.map.at(16, 11), '.');
   EXPECT_EQ(sink.game.world.map.at(17, 11), 'U');
 
@@ -243,7 +241,7 @@ TEST(Tiles, FloorTilesChangeUnderTheFeet) {
   PlayRun bottom(TestWorld().room(1, 1, room({{18, 11, 'U'}})), "", 5);
   bottom.play(kX, kY);
   EXPECT_EQ(bottom.game.world.map.at(18, 11), 'U');
-  EXPECT_EQ(num(bottom.frames().back(), "playerY"), 160);
+  EXPECT_EQ(bottom.frames().back().playerY, 160);
 }
 
 TEST(Tiles, ConveyorCarriesAndTheArrowsAreNotRead) {
@@ -253,10 +251,10 @@ TEST(Tiles, ConveyorCarriesAndTheArrowsAreNotRead) {
   run.play(kX, kY);
   auto f = run.frames();
   ASSERT_GE(f.size(), 6u);
-  EXPECT_EQ(num(f[0], "onConveyor"), 1);
-  EXPECT_EQ(num(f[5], "playerX"), 112);
-  EXPECT_EQ(f[5].get("moveCommand"), "\"right\"");
-  EXPECT_EQ(num(f[5], "walkFrame"), 1);  // no walking phases on a belt
+  EXPECT_EQ(f[0].onConveyor, 1);
+  EXPECT_EQ(f[5].playerX, 112);
+  EXPECT_EQ(f[5].moveCommand, MoveCommand::Right);
+  EXPECT_EQ(f[5].walkFrame, 1);  // no walking phases on a belt
 }
 
 TEST(Rooms, WalkingOffTheRightEdgeEntersTheNextRoom) {
@@ -265,8 +263,7 @@ TEST(Rooms, WalkingOffTheRightEdgeEntersTheNextRoom) {
   PlayRun run(TestWorld().room(1, 1, left).room(2, 1, right), "1 down right\n20 up right\n21 down left\n", 40);
   run.play(276, kY);
   std::vector<double> rooms;
-  for (const auto& l : run.host.lines())
-    if (l.get("event") == "\"roomStart\"") rooms.push_back(num(l, "roomX") * 1000 + num(l, "playerX"));
+  for (const FrameValues& start : run.roomStarts()) rooms.push_back(start.roomX * 1000 + start.playerX);
   // Out at 286 into room 2 at x 10; back at 4 or less into room 1 at x 280.
   ASSERT_GE(rooms.size(), 3u);
   EXPECT_EQ(rooms[0], 1276);
@@ -290,14 +287,12 @@ TEST(Rooms, AnEdgeOutsideTheGridHoldsAndTheNextLimitIsTried) {
                         Case{"right and top of (10, 2)", 10, 2, 286, 4, 10, 1, 286, 160}}) {
     PlayRun run(TestWorld(), "", 3);
     run.play(c.x, c.y, c.roomX, c.roomY);
-    std::vector<const TraceLine*> starts;
-    for (const auto& l : run.host.lines())
-      if (l.get("event") == "\"roomStart\"") starts.push_back(&l);
+    const std::vector<FrameValues> starts = run.roomStarts();
     ASSERT_GE(starts.size(), 2u) << c.what;
-    EXPECT_EQ(num(*starts[1], "roomX"), c.wantRoomX) << c.what;
-    EXPECT_EQ(num(*starts[1], "roomY"), c.wantRoomY) << c.what;
-    EXPECT_EQ(num(*starts[1], "playerX"), c.wantX) << c.what;
-    EXPECT_EQ(num(*starts[1], "playerY"), c.wantY) << c.what;
+    EXPECT_EQ(starts[1].roomX, c.wantRoomX) << c.what;
+    EXPECT_EQ(starts[1].roomY, c.wantRoomY) << c.what;
+    EXPECT_EQ(starts[1].playerX, c.wantX) << c.what;
+    EXPECT_EQ(starts[1].playerY, c.wantY) << c.what;
   }
 }
 
@@ -306,15 +301,15 @@ TEST(Rooms, ALostLifeBringsTheRoomBackAsStored) {
   run.play(kX, kY);
   auto f = run.frames();
   ASSERT_GE(f.size(), 3u);
-  EXPECT_EQ(num(f[0], "score"), 50);
+  EXPECT_EQ(f[0].score, 50);
   // Frame 1 loses the life and meets the deadly ground again at the entry
   // point; frame 2 restarts the room, and in frame 3 the coin is back and
   // taken again, while the energy left at -2 costs the next life at once.
-  EXPECT_EQ(num(f[1], "lives"), 3);
-  EXPECT_EQ(num(f[1], "score"), 50);
-  EXPECT_EQ(num(f[2], "frame"), 3);
-  EXPECT_EQ(num(f[2], "score"), 100);
-  EXPECT_EQ(num(f[2], "lives"), 2);
+  EXPECT_EQ(f[1].lives, 3);
+  EXPECT_EQ(f[1].score, 50);
+  EXPECT_EQ(f[2].frame, 3u);
+  EXPECT_EQ(f[2].score, 100);
+  EXPECT_EQ(f[2].lives, 2);
 }
 
 TEST(Rooms, TheFifthLostLifeEndsTheGame) {
@@ -350,10 +345,10 @@ TEST(Animation, FirstInFrameFiftyOneThenEveryFortyNine) {
   run.play(kX, kY);
   auto f = run.frames();
   ASSERT_GE(f.size(), 100u);
-  EXPECT_EQ(num(f[49], "objectTick"), 50);
-  EXPECT_EQ(num(f[50], "objectTick"), 2);
-  EXPECT_EQ(num(f[98], "objectTick"), 50);
-  EXPECT_EQ(num(f[99], "objectTick"), 2);
+  EXPECT_EQ(f[49].objectTick, 50);
+  EXPECT_EQ(f[50].objectTick, 2);
+  EXPECT_EQ(f[98].objectTick, 50);
+  EXPECT_EQ(f[99].objectTick, 2);
   // Two calls: everything is back as it was.
   EXPECT_EQ(run.game.world.map.at(5, 5), '1');
   EXPECT_EQ(run.game.world.map.at(5, 6), '2');
@@ -389,9 +384,9 @@ TEST(Question, NoGoesOnWithTheCommandStillQuitAndYesEnds) {
   auto f = run.frames();
   bool sawQuit = false;
   for (std::size_t i = 0; i + 1 < f.size(); ++i)
-    if (f[i].get("moveCommand") == "\"quit\"") {
+    if (f[i].moveCommand == MoveCommand::Quit) {
       sawQuit = true;
-      EXPECT_EQ(f[i + 1].get("moveCommand"), "\"none\"");
+      EXPECT_EQ(f[i + 1].moveCommand, MoveCommand::None);
     }
   EXPECT_TRUE(sawQuit);
   auto ev = run.events();
@@ -406,7 +401,7 @@ TEST(Pause, PWaitsForAKey) {
   auto f = run.frames();
   // The frame that paused ends after the key at tick 50.
   bool found = false;
-  for (const auto& l : f) found |= num(l, "tick") == 50;
+  for (const auto& l : f) found |= l.tick == 50u;
   EXPECT_TRUE(found);
 }
 
@@ -433,7 +428,7 @@ TEST(Jump, ArrowsCannotSteerARunningSafeJump) {
   run.play(kX, kY);
   auto f = run.frames();
   ASSERT_GE(f.size(), 27u);
-  EXPECT_EQ(num(f[25], "playerX"), 140);
+  EXPECT_EQ(f[25].playerX, 140);
 }
 
 TEST(Tiles, CeilingSpikeOverheadAtTheJumpKeyCostsTwenty) {
@@ -441,8 +436,8 @@ TEST(Tiles, CeilingSpikeOverheadAtTheJumpKeyCostsTwenty) {
   run.play(kX, kY);
   auto f = run.frames();
   ASSERT_GE(f.size(), 10u);
-  EXPECT_EQ(num(f[9], "energy"), 30);
-  for (const auto& l : f) EXPECT_EQ(num(l, "playerY"), 160);  // the figure never leaves the ground
+  EXPECT_EQ(f[9].energy, 30);
+  for (const auto& l : f) EXPECT_EQ(l.playerY, 160);  // the figure never leaves the ground
 }
 
 TEST(Tiles, HiddenWallTargetRowByHeight) {
@@ -469,8 +464,8 @@ TEST(Tiles, JumpFromAConveyorDriftsAndAsksAgainAfterNo) {
   auto f = drift.frames();
   ASSERT_GE(f.size(), 15u);
   // Frames 6 to 14 rise; the figure is carried right all the while, left held or not.
-  EXPECT_LT(num(f[6], "playerY"), 160);
-  EXPECT_EQ(num(f[14], "playerX") - num(f[6], "playerX"), 16);
+  EXPECT_LT(f[6].playerY, 160);
+  EXPECT_EQ(f[14].playerX - f[6].playerX, 16);
 
   // During the rise the ground probe does not run, so after "N" the command
   // stays quit and the question comes again.
@@ -487,27 +482,23 @@ TEST(Rooms, FallingAndRisingAcrossGoOnInTheNextRoom) {
   auto bottom = room({{1, 11, '.'}, {1, 12, '.'}});
   PlayRun fall(TestWorld().room(1, 1, top).room(1, 2, bottom), "", 40);
   fall.play(kX, 140);
-  std::vector<TraceLine> starts;
-  for (const auto& l : fall.host.lines())
-    if (l.get("event") == "\"roomStart\"") starts.push_back(l);
+  std::vector<FrameValues> starts = fall.roomStarts();
   ASSERT_GE(starts.size(), 2u);
-  EXPECT_EQ(num(starts[1], "roomY"), 2);
-  EXPECT_EQ(num(starts[1], "playerY"), 10);
-  EXPECT_EQ(num(starts[1], "falling"), 1);
-  EXPECT_EQ(num(starts[1], "objectTick"), 0);
+  EXPECT_EQ(starts[1].roomY, 2);
+  EXPECT_EQ(starts[1].playerY, 10);
+  EXPECT_EQ(starts[1].falling, 1);
+  EXPECT_EQ(starts[1].objectTick, 0);
 
   auto ledge = bottom;
   ledge[5][10] = 'M';  // under the figure at y 40
   PlayRun rise(TestWorld().room(1, 1, top).room(1, 2, ledge), "1 tap space\n", 40);
   rise.play(kX, 40, 1, 2);
-  starts.clear();
-  for (const auto& l : rise.host.lines())
-    if (l.get("event") == "\"roomStart\"") starts.push_back(l);
+  starts = rise.roomStarts();
   ASSERT_GE(starts.size(), 2u);
-  EXPECT_EQ(num(starts[1], "roomY"), 1);
-  EXPECT_EQ(num(starts[1], "playerY"), 160);
-  EXPECT_EQ(num(starts[1], "jumping"), 1);
-  EXPECT_GT(num(starts[1], "riseStep"), 0);
+  EXPECT_EQ(starts[1].roomY, 1);
+  EXPECT_EQ(starts[1].playerY, 160);
+  EXPECT_EQ(starts[1].jumping, 1);
+  EXPECT_GT(starts[1].riseStep, 0);
 }
 
 TEST(Closing, TheKeyAfterTheScoreReachesTheMenu) {

@@ -171,7 +171,7 @@ TEST_F(Drawing, SpritesMirrorAndXorTwiceRestores) {
   const auto before = s.page(0);
   game.state.playerX = 44;
   game.state.playerY = 125;
-  game.state.facing = "R";
+  game.state.facing = Facing::Right;
   game.state.walkFrame = 1;
   drawPlayer(game);
   EXPECT_NE(s.page(0), before);
@@ -183,26 +183,28 @@ TEST_F(Drawing, ImageChoice) {
   const PlayerSprites& sp = game.world.sprites;
   struct Case {
     Single jumping, falling;
-    const char* facing;
+    Facing facing;
     Single walkFrame;
     const SpriteImage* image;
   };
-  for (const Case& c : std::vector<Case>{{0, 0, "R", 1, &sp.spriteRight1},
-                                         {0, 0, "R", 2, &sp.spriteRight2},
-                                         {0, 0, "L", 1, &sp.spriteLeft1},
-                                         {0, 0, "L", 2, &sp.spriteLeft2},
-                                         {1, 0, "R", 2, &sp.spriteJumpRight},
-                                         {0, 1, "R", 7, &sp.spriteJumpRight},
-                                         {1, 1, "L", 1, &sp.spriteJumpLeft},
-                                         {0, 0, "R", 3, nullptr},
-                                         {0, 0, "X", 1, nullptr},
-                                         {1, 0, "", 1, nullptr},
-                                         {2, 0, "R", 1, nullptr}}) {
+  constexpr Facing L = Facing::Left, R = Facing::Right;
+  for (const Case& c : std::vector<Case>{{0, 0, R, 1, &sp.spriteRight1},
+                                         {0, 0, R, 2, &sp.spriteRight2},
+                                         {0, 0, L, 1, &sp.spriteLeft1},
+                                         {0, 0, L, 2, &sp.spriteLeft2},
+                                         {1, 0, R, 2, &sp.spriteJumpRight},
+                                         {0, 1, R, 7, &sp.spriteJumpRight},
+                                         {1, 1, L, 1, &sp.spriteJumpLeft},
+                                         {0, 0, R, 3, nullptr},
+                                         {0, 0, L, 0, nullptr},
+                                         {2, 0, R, 1, nullptr},
+                                         {0, 2, L, 1, nullptr}}) {
     game.state.jumping = c.jumping;
     game.state.falling = c.falling;
     game.state.facing = c.facing;
     game.state.walkFrame = c.walkFrame;
-    EXPECT_EQ(playerImage(game), c.image) << c.jumping << c.falling << c.facing << c.walkFrame;
+    EXPECT_EQ(playerImage(game), c.image)
+        << c.jumping << c.falling << (c.facing == L ? "L" : "R") << c.walkFrame;
   }
 }
 

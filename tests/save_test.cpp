@@ -192,13 +192,11 @@ TEST_F(SaveDir, SaveFromTheDiskAndLoadInAnotherRun) {
   EXPECT_EQ(ev[2], "loadScreen");
   EXPECT_EQ(ev[3], "loaded");
   EXPECT_EQ(ev[4], "roomStart");
-  const TraceLine* start = nullptr;
-  for (const auto& l : other.host.lines())
-    if (l.get("event") == "\"roomStart\"") start = &l;
-  ASSERT_NE(start, nullptr);
-  EXPECT_EQ(start->get("playerX"), "100");
-  EXPECT_EQ(start->get("playerY"), "160");
-  EXPECT_EQ(start->get("score"), "30");
+  const std::vector<FrameValues> starts = other.roomStarts();
+  ASSERT_FALSE(starts.empty());
+  EXPECT_EQ(starts.back().playerX, 100);
+  EXPECT_EQ(starts.back().playerY, 160);
+  EXPECT_EQ(starts.back().score, 30);
   EXPECT_EQ(other.game.world.map.at(17, 11), '.');
 }
 

@@ -164,13 +164,13 @@ TEST(SdlPendingInput, HeldKeysAndTheExtendedPrefix) {
   in.keyDown(sdlKey("Keypad 4"), true, false, false);
   in.text("4");  // swallowed: the handler takes every key
   in.applyTo(kb);
-  EXPECT_EQ(kb.keyHeld(scan::kExtendedPrefix), 0);  // E0h counts as a release of entry 60h
-  EXPECT_EQ(kb.keyHeld(scan::kUp), -1);
-  EXPECT_EQ(kb.keyHeld(scan::kLeft), -1);
+  EXPECT_FALSE(kb.keyHeld(scan::kExtendedPrefix));  // E0h counts as a release of entry 60h
+  EXPECT_TRUE(kb.keyHeld(scan::kUp));
+  EXPECT_TRUE(kb.keyHeld(scan::kLeft));
   in.keyUp(sdlKey("Up"));
   in.applyTo(kb);
-  EXPECT_EQ(kb.keyHeld(scan::kUp), 0);
-  EXPECT_EQ(kb.keyHeld(scan::kLeft), -1);
+  EXPECT_FALSE(kb.keyHeld(scan::kUp));
+  EXPECT_TRUE(kb.keyHeld(scan::kLeft));
   kb.removeHandler();
   EXPECT_FALSE(kb.keyWaiting());
 }
@@ -184,9 +184,9 @@ TEST(SdlPendingInput, FocusLossReleasesWhatWasHeldBeforeIt) {
   in.focusLost();
   in.keyDown(sdlKey("Space"), true, false, false);  // pressed after the window came back
   in.applyTo(kb);
-  EXPECT_EQ(kb.keyHeld(30), 0);
-  EXPECT_EQ(kb.keyHeld(scan::kRight), 0);
-  EXPECT_EQ(kb.keyHeld(scan::kSpace), -1);
+  EXPECT_FALSE(kb.keyHeld(30));
+  EXPECT_FALSE(kb.keyHeld(scan::kRight));
+  EXPECT_TRUE(kb.keyHeld(scan::kSpace));
 }
 
 TEST(SdlPendingInput, ThePortsOwnKeysNeverReachTheGame) {
@@ -219,9 +219,9 @@ TEST(SdlPendingInput, ThePortsOwnKeysNeverReachTheGame) {
       in.applyTo(kb);
       if (c.alwaysThePorts) {
         EXPECT_FALSE(kb.keyWaiting()) << c.name;
-        for (int sc = 0; sc < 128; ++sc) EXPECT_EQ(kb.keyHeld(sc), 0) << c.name << " " << sc;
+        for (int sc = 0; sc < 128; ++sc) EXPECT_FALSE(kb.keyHeld(sc)) << c.name << " " << sc;
       } else if (installed) {
-        EXPECT_EQ(kb.keyHeld(scan::kEnter), -1) << c.name;
+        EXPECT_TRUE(kb.keyHeld(scan::kEnter)) << c.name;
       } else {
         EXPECT_EQ(kb.takeKey(), "\r") << c.name;
       }
@@ -464,10 +464,15 @@ TEST(SdlWindow, TraceLinesCarryTheMilliseconds) {
   openWindow(windowOptions(1, false, &trace), host);
   if (!host) return;
   Pc pc(*host);
-  host->reached(pc, TraceLine().text("event", "menu").integer("tick", 7));
-  pc.event("help1");
+  GameEvent menu;
+  menu.name = EventName::Menu;
+  menu.tick = 7;
+  host->reached(pc, menu);
+  pc.event(EventName::Help1);
+  pc.event(EventName::Saved, 2);
   EXPECT_TRUE(std::regex_match(trace.str(), std::regex(R"(\{"event":"menu","tick":7,"ms":\d+\}\n)"
-                                                       R"(\{"event":"help1","tick":0,"ms":\d+\}\n)")))
+                                                       R"(\{"event":"help1","tick":0,"ms":\d+\}\n)"
+                                                       R"(\{"event":"saved","tick":0,"slot":2,"ms":\d+\}\n)")))
       << trace.str();
 }
 

@@ -341,18 +341,18 @@ TEST(SdlPendingInput, ChosenKeysHoldTheGamesKeysAndTypeTheirOwn) {
   // In play: W holds the space bar's code; with Space also held, letting go of W keeps it held.
   kb.installHandler();
   step([&] { in.keyDown(w, true, false, false); }, 10);
-  EXPECT_EQ(kb.keyHeld(scan::kSpace), -1);
-  EXPECT_EQ(kb.keyHeld(17), 0);  // W's own code
+  EXPECT_TRUE(kb.keyHeld(scan::kSpace));
+  EXPECT_FALSE(kb.keyHeld(17));  // W's own code
   step([&] { in.keyDown(space, true, false, false); }, 11);
   step([&] { in.keyUp(w); }, 12);
-  EXPECT_EQ(kb.keyHeld(scan::kSpace), -1);
+  EXPECT_TRUE(kb.keyHeld(scan::kSpace));
   step([&] { in.keyUp(space); }, 13);
-  EXPECT_EQ(kb.keyHeld(scan::kSpace), 0);
+  EXPECT_FALSE(kb.keyHeld(scan::kSpace));
   // Esc, no longer a key of escape, holds nothing; Q does.
   step([&] { in.keyDown(esc, true, false, false); }, 14);
-  EXPECT_EQ(kb.keyHeld(scan::kEsc), 0);
+  EXPECT_FALSE(kb.keyHeld(scan::kEsc));
   step([&] { in.keyUp(esc); in.keyDown(q, true, false, false); }, 15);
-  EXPECT_EQ(kb.keyHeld(scan::kEsc), -1);
+  EXPECT_TRUE(kb.keyHeld(scan::kEsc));
   step([&] { in.keyUp(q); }, 16);
   // In a menu every key types what it types: Esc still leaves a slot screen.
   kb.removeHandler();

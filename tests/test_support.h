@@ -139,7 +139,7 @@ struct HeadlessGame {
   explicit HeadlessGame(const std::string& keys, std::uint64_t maxTicks = 100000,
                         const WorldData& world = builtInWorld())
       : host(script(keys), maxTicks), pc(host), game(pc, Random::kDefaultSeed, world) {
-    host.keepLines(true);
+    host.keepEvents(true);
     host.begin(pc);
   }
   // Runs `step` until it returns or the run ends; true if it returned.
@@ -152,12 +152,18 @@ struct HeadlessGame {
       return false;
     }
   }
+  // The names of the points the program reached, in order.
   std::vector<std::string> events() const {
     std::vector<std::string> out;
-    for (const auto& l : host.lines()) {
-      std::string e = l.get("event");
-      if (!e.empty()) out.push_back(e.substr(1, e.size() - 2));
-    }
+    for (const GameEvent& e : host.keptEvents())
+      if (e.name != EventName::FrameEnd) out.emplace_back(eventName(e.name));
+    return out;
+  }
+  // The state of play at each room start, in order.
+  std::vector<FrameValues> roomStarts() const {
+    std::vector<FrameValues> out;
+    for (const GameEvent& e : host.keptEvents())
+      if (e.name == EventName::RoomStart) out.push_back(e.frame);
     return out;
   }
   HeadlessHost host;
@@ -206,14 +212,13 @@ struct PlayRun : HeadlessGame {
     run([&] { end = runSession(game, roomX, roomY, x, y); });
     return end;
   }
-  // The frame lines of the trace, in order.
-  std::vector<TraceLine> frames() const {
-    std::vector<TraceLine> out;
-    for (const auto& l : host.lines())
-      if (!l.get("frame").empty() && l.get("event").empty()) out.push_back(l);
+  // The state of play at the end of each frame, in order.
+  std::vector<FrameValues> frames() const {
+    std::vector<FrameValues> out;
+    for (const GameEvent& e : host.keptEvents())
+      if (e.name == EventName::FrameEnd) out.push_back(e.frame);
     return out;
   }
-  static double num(const TraceLine& l, const std::string& key) { return std::stod(l.get(key)); }
 };
 
 // True when text cell (row, column) of the displayed page shows character c

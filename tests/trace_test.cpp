@@ -13,8 +13,8 @@
 #include <limits>
 #include <string>
 
-#include "pc/trace_line.h"
 #include "files/trace_file.h"
+#include "files/trace_line.h"
 #include "test_support.h"
 
 namespace tamrik {
@@ -137,13 +137,8 @@ TEST(TraceLines, FieldsInOrderWithTheirValuesAsWritten) {
       .number("energy", -2);
   EXPECT_EQ(line.json(),
             R"({"event":"roomStart","tick":83,"playerX":10,"playerY":12.5,"won":false,"list":[1,2],"energy":-2})");
-  ASSERT_EQ(line.size(), 7u);
-  EXPECT_EQ(line.key(2), "playerX");
-  EXPECT_EQ(line.value(2), "10");
-  EXPECT_EQ(line.get("event"), "\"roomStart\"");
-  EXPECT_EQ(line.get("list"), "[1,2]");
-  EXPECT_EQ(line.get("energy"), "-2");
-  EXPECT_EQ(line.get("score"), "");
+  EXPECT_FALSE(line.empty());
+  EXPECT_TRUE(TraceLine().empty());
   EXPECT_EQ(TraceLine().json(), "{}");
   std::string out;
   line.appendLine(out);
@@ -168,11 +163,10 @@ TEST(TraceLines, QuotesBackslashesAndControlCharactersAreEscaped) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(TraceLine().text("k", c.text).json(), "{\"k\":" + c.json + "}");
-    // Keys the same way, and found again by their own text.
+    // Keys the same way.
     TraceLine keyed;
     keyed.integer(c.text, 1);
     EXPECT_EQ(keyed.json(), "{" + c.json + ":1}");
-    EXPECT_EQ(keyed.get(c.text), "1");
   }
   // A key in a character array is read up to its end, not to the array's.
   char buffer[16] = "tick";
@@ -192,10 +186,8 @@ TEST(TraceLines, LongLinesAndCopies) {
   line.text("long", std::string(2000, 'x'));
   expected += ",\"long\":\"" + std::string(2000, 'x') + "\"}";
   EXPECT_EQ(line.json(), expected);
-  EXPECT_EQ(line.get("field99"), "148.5");
   const TraceLine copy = line;
   EXPECT_EQ(copy.json(), expected);
-  EXPECT_EQ(copy.get("field40"), "60");
   TraceLine small;
   small.integer("a", 1);
   TraceLine assigned = small;
@@ -205,14 +197,80 @@ TEST(TraceLines, LongLinesAndCopies) {
   EXPECT_EQ(assigned.json(), R"({"a":1})");
 }
 
-TEST(TraceLines, AppendTakesTheOtherLinesFieldsButTheSkippedOnes) {
-  TraceLine frame;
-  frame.integer("frame", 3).integer("tick", 90).number("roomX", 2).text("facing", "L");
-  TraceLine event;
-  event.text("event", "roomStart").integer("tick", 91).append(frame, "event", "tick");
-  EXPECT_EQ(event.json(), R"({"event":"roomStart","tick":91,"frame":3,"roomX":2,"facing":"L"})");
-  EXPECT_EQ(event.get("facing"), "\"L\"");
-  EXPECT_EQ(TraceLine().append(frame).json(), frame.json());
+// A state of play with a value of every kind a frame line shows.
+FrameValues someFrame(std::uint64_t frame, std::uint64_t tick) {
+  FrameValues v;
+  v.frame = frame;
+  v.tick = tick;
+  v.roomX = 2;
+  v.roomY = 4;
+  v.playerX = 12.5f;
+  v.playerY = 160;
+  v.facing = Facing::Left;
+  v.walkFrame = 2;
+  v.jumping = 1;
+  v.riseStep = 3;
+  v.jumpHeight = 20;
+  v.safeStep = 11;
+  v.safeDir = -1;
+  v.wasGrounded = 1;
+  v.energy = -2;
+  v.score = 23050;
+  v.lives = 3;
+  v.objectTick = 49;
+  v.moveCommand = MoveCommand::SafeLeft;
+  v.jumpReq = 1;
+  v.flashes = 2;
+  return v;
+}
+
+GameEvent event(EventName name, std::uint64_t tick, int slot = 0, FrameValues frame = {}) {
+  GameEvent e;
+  e.name = name;
+  e.tick = tick;
+  e.slot = slot;
+  e.frame = frame;
+  return e;
+}
+
+// The line of each kind of event: a frame line; an event line with its name
+// and tick, the slot of a load or a save, and a room start's state of play
+// (its own tick once, first).
+TEST(TraceLines, TheLinesOfEvents) {
+  const std::string play =
+      R"("roomX":2,"roomY":4,"playerX":12.5,"playerY":160,"facing":"L","walkFrame":2,"jumping":1,"falling":0,)"
+      R"("riseStep":3,"windupStep":0,"jumpHeight":20,"onConveyor":0,"safeStep":11,"safeDir":-1,"wasGrounded":1,)"
+      R"("energy":-2,"score":23050,"lives":3,"lifeLost":0,"objectTick":49,"moveCommand":"safeLeft","jumpReq":1,)"
+      R"("flashes":2})";
+  struct Case {
+    GameEvent event;
+    std::string json;
+  };
+  const Case cases[] = {
+      {event(EventName::FrameEnd, 91, 0, someFrame(3, 91)), R"({"frame":3,"tick":91,)" + play},
+      {event(EventName::RoomStart, 91, 0, someFrame(3, 91)), R"({"event":"roomStart","tick":91,"frame":3,)" + play},
+      {event(EventName::Loaded, 120, 2), R"({"event":"loaded","tick":120,"slot":2})"},
+      {event(EventName::Saved, 7, 3), R"({"event":"saved","tick":7,"slot":3})"},
+      {event(EventName::Title, 0), R"({"event":"title","tick":0})"},
+      {event(EventName::FinalScore, 26393, 1), R"({"event":"finalScore","tick":26393})"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(traceLineJson(c.event), c.json);
+  EXPECT_EQ(traceLineJson(event(EventName::Help2, 5), 1234), R"({"event":"help2","tick":5,"ms":1234})");
+  // Every command and both ways of looking by their names.
+  const std::pair<MoveCommand, const char*> commands[] = {
+      {MoveCommand::None, "none"},         {MoveCommand::Right, "right"},         {MoveCommand::Left, "left"},
+      {MoveCommand::SafeLeft, "safeLeft"}, {MoveCommand::SafeRight, "safeRight"}, {MoveCommand::Escape, "escape"},
+      {MoveCommand::Quit, "quit"}};
+  for (const auto& [command, name] : commands) {
+    FrameValues v;
+    v.moveCommand = command;
+    EXPECT_NE(traceLineJson(event(EventName::FrameEnd, 0, 0, v)).find(std::string(R"("moveCommand":")") + name + "\""),
+              std::string::npos)
+        << name;
+  }
+  FrameValues right;
+  right.facing = Facing::Right;
+  EXPECT_NE(traceLineJson(event(EventName::FrameEnd, 0, 0, right)).find(R"("facing":"R")"), std::string::npos);
 }
 
 class TraceFiles : public ::testing::Test {
@@ -237,36 +295,23 @@ TEST_F(TraceFiles, ALongerOldTraceIsReplacedWhole) {
   ASSERT_TRUE(file.open(path.string(), error)) << error;
   std::string expected;
   // Past two pieces of the size the file is written in.
-  for (int i = 0; expected.size() <= 2 * TraceFile::kChunk; ++i) {
-    TraceLine line;
-    line.integer("frame", i).number("playerX", i % 300).text("facing", i % 2 ? "L" : "R");
-    file.write(line);
-    expected += line.json() + "\n";
+  for (std::uint64_t i = 0; expected.size() <= 2 * TraceFile::kChunk; ++i) {
+    const GameEvent e = event(EventName::FrameEnd, i, 0, someFrame(i, i));
+    file.write(e);
+    expected += traceLineJson(e) + "\n";
   }
   ASSERT_TRUE(file.close(error)) << error;
   EXPECT_EQ(slurp(path), expected);
   // Again, shorter: nothing of the first trace stays.
   ASSERT_TRUE(file.open(path.string(), error)) << error;
-  TraceLine one;
-  one.text("event", "exit");
-  file.write(one);
+  file.write(event(EventName::Exit, 3));
   ASSERT_TRUE(file.close(error)) << error;
-  EXPECT_EQ(slurp(path), "{\"event\":\"exit\"}\n");
+  EXPECT_EQ(slurp(path), "{\"event\":\"exit\",\"tick\":3}\n");
 }
 
-struct Step {
-  int i;
-  char facing;
-};
-
-void stepLine(const Step& s, TraceLine& t) {
-  t.fields().integer("frame", s.i).number("playerX", s.i % 300 * 0.5).text("facing", std::string_view(&s.facing, 1));
-}
-
-// Lines made later by the trace file come out among the lines written as
-// they are in the order they were given, across many batches, and a line made
-// later reads as the same line made at once.
-TEST_F(TraceFiles, LinesMadeLaterKeepTheirPlace) {
+// Frames and other events come out in the order they were given, across
+// many batches, each line as it is made at once.
+TEST_F(TraceFiles, LinesKeepTheirOrder) {
   const fs::path path = dir_ / "t.jsonl";
   for (const int count : {3, 20000}) {
     TraceFile file;
@@ -274,16 +319,15 @@ TEST_F(TraceFiles, LinesMadeLaterKeepTheirPlace) {
     ASSERT_TRUE(file.open(path.string(), error)) << error;
     std::string expected;
     for (int i = 0; i < count; ++i) {
-      const Step step{i, i % 2 ? 'L' : 'R'};
-      TraceLine now;
-      if (i % 7 == 3) {
-        now.text("event", "roomStart").integer("tick", i);
-        file.write(now);
-      } else {
-        stepLine(step, now);
-        file.write(LaterLine::of<Step, stepLine>(step));
-      }
-      expected += now.json() + "\n";
+      const auto n = static_cast<std::uint64_t>(i);
+      FrameValues v = someFrame(n, n);
+      v.playerX = static_cast<Single>(i % 300) * 0.5f;
+      v.facing = i % 2 ? Facing::Left : Facing::Right;
+      const GameEvent e = i % 7 == 3 ? event(EventName::RoomStart, n, 0, v)
+                          : i % 11 == 5 ? event(EventName::Saved, n, i % 3 + 1)
+                                        : event(EventName::FrameEnd, n, 0, v);
+      file.write(e);
+      expected += traceLineJson(e) + "\n";
     }
     ASSERT_TRUE(file.close(error)) << error;
     EXPECT_EQ(slurp(path), expected) << count << " lines";
@@ -298,7 +342,7 @@ TEST_F(TraceFiles, AFileThatCannotBeWrittenIsSaid) {
   // A device that takes no bytes: the writes fail and close says so.
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   ASSERT_TRUE(file.open("/dev/full", error)) << error;
-  for (int i = 0; i < 10; ++i) file.write(TraceLine().integer("frame", i));
+  for (std::uint64_t i = 0; i < 10; ++i) file.write(event(EventName::FrameEnd, i, 0, someFrame(i, i)));
   EXPECT_FALSE(file.close(error));
   EXPECT_NE(error.find("cannot write /dev/full: No space left on device"), std::string::npos) << error;
 }

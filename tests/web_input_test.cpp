@@ -104,20 +104,20 @@ TEST(WebKeys, PlayReadsHeldKeysAndLosingFocusReleasesThem) {
   in.keyDown("KeyK", "k", {}, false);
   in.keyDown("KeyL", "l", {}, false);
   EXPECT_TRUE(in.applyTo(k));
-  EXPECT_EQ(k.keyHeld(77), -1);
-  EXPECT_EQ(k.keyHeld(37), -1);
-  EXPECT_EQ(k.keyHeld(38), -1);
+  EXPECT_TRUE(k.keyHeld(77));
+  EXPECT_TRUE(k.keyHeld(37));
+  EXPECT_TRUE(k.keyHeld(38));
   EXPECT_EQ(drain(k), "");  // the handler swallows every key
   // A key that repeats while held changes nothing the game reads.
   in.keyDown("ArrowRight", "ArrowRight", {}, true);
   EXPECT_FALSE(in.applyTo(k));
   in.keyUp("KeyK");
   EXPECT_TRUE(in.applyTo(k));
-  EXPECT_EQ(k.keyHeld(37), 0);
+  EXPECT_FALSE(k.keyHeld(37));
   in.focusLost();
   EXPECT_TRUE(in.applyTo(k));
-  EXPECT_EQ(k.keyHeld(77), 0);
-  EXPECT_EQ(k.keyHeld(38), 0);
+  EXPECT_FALSE(k.keyHeld(77));
+  EXPECT_FALSE(k.keyHeld(38));
   // Nothing held: losing focus again changes nothing.
   in.focusLost();
   EXPECT_FALSE(in.applyTo(k));
@@ -142,7 +142,7 @@ TEST(WebKeys, ThePagesOwnKeysNeverReachTheGame) {
   // The next press of Enter is the game's.
   in.keyDown("Enter", "Enter", {}, false);
   in.applyTo(k);
-  EXPECT_EQ(k.keyHeld(28), -1);
+  EXPECT_TRUE(k.keyHeld(28));
 }
 
 TEST(WebKeys, PadControlsHoldAKeyTogetherAndTheStickHasPlay) {
@@ -153,24 +153,24 @@ TEST(WebKeys, PadControlsHoldAKeyTogetherAndTheStickHasPlay) {
   in.padControl(-1, 2, 77, extendedKey(77), true);
   in.padButton(0, 15, true);
   in.applyTo(k);
-  EXPECT_EQ(k.keyHeld(77), -1);
+  EXPECT_TRUE(k.keyHeld(77));
   in.padControl(-1, 2, 77, {}, false);
   in.applyTo(k);
-  EXPECT_EQ(k.keyHeld(77), -1) << "the controller still holds it";
+  EXPECT_TRUE(k.keyHeld(77)) << "the controller still holds it";
   in.padRemoved(0);
   in.applyTo(k);
-  EXPECT_EQ(k.keyHeld(77), 0);
+  EXPECT_FALSE(k.keyHeld(77));
   // The stick leans like the left arrow from about half way, and lets go only well back.
   struct Step {
     double x;
-    int held;
-  } steps[] = {{-0.3, 0}, {-0.5, -1}, {-0.4, -1}, {-0.35, 0}, {0.6, 0}};
+    bool held;
+  } steps[] = {{-0.3, false}, {-0.5, true}, {-0.4, true}, {-0.35, false}, {0.6, false}};
   for (const Step& s : steps) {
     in.padStick(1, s.x, 0);
     in.applyTo(k);
     EXPECT_EQ(k.keyHeld(75), s.held) << "x = " << s.x;
   }
-  EXPECT_EQ(k.keyHeld(77), -1) << "leaning right";
+  EXPECT_TRUE(k.keyHeld(77)) << "leaning right";
   // Controller buttons as in the window: A jumps, X and B are the safe jumps, Start is Esc, Back P.
   EXPECT_EQ(padButtonScan(0), 57);
   EXPECT_EQ(padButtonScan(2), 71);

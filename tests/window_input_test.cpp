@@ -219,13 +219,13 @@ TEST(WindowControllers, ButtonsAndTheStickStandForKeys) {
   in.padControl(1, 2, scan::kLeft, true);
   in.padControl(0, 1, scan::kLeft, false);
   in.applyTo(kb);
-  EXPECT_EQ(kb.keyHeld(scan::kLeft), -1);
+  EXPECT_TRUE(kb.keyHeld(scan::kLeft));
   // A controller pulled out lets go of what it held.
   in.padControl(1, 3, scan::kSpace, true);
   in.padRemoved(1);
   in.applyTo(kb);
-  EXPECT_EQ(kb.keyHeld(scan::kLeft), 0);
-  EXPECT_EQ(kb.keyHeld(scan::kSpace), 0);
+  EXPECT_FALSE(kb.keyHeld(scan::kLeft));
+  EXPECT_FALSE(kb.keyHeld(scan::kSpace));
 }
 
 
@@ -271,7 +271,7 @@ TEST(WindowControllers, AVirtualControllerPlaysAndLetsGoWhenPulledOut) {
   pad->button(a, true);
   host->waitTicks(pc, 1);
   EXPECT_EQ(host->controllersOpen(), 1);
-  EXPECT_EQ(pc.keyHeld(scan::kSpace), -1);
+  EXPECT_TRUE(pc.keyHeld(scan::kSpace));
 }
 
 // --- screenshots ---
@@ -312,7 +312,7 @@ TEST(WindowScreenshots, F12WritesThePictureAsShown) {
       host->waitTicks(pc, 1);
     }
     // F12 never reaches the game.
-    EXPECT_EQ(pc.keyHeld(scan::kF12), 0);
+    EXPECT_FALSE(pc.keyHeld(scan::kF12));
     EXPECT_FALSE(pc.keyboard.keyWaiting());
     std::vector<std::string> lines;
     {

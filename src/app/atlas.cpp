@@ -18,7 +18,7 @@ class StillHost : public Host {
   std::uint64_t tick() const override { return 0; }
   void waitTicks(Pc&, std::uint64_t) override {}
   void emptyPoll(Pc&, std::uint64_t) override {}
-  void reached(Pc&, const TraceLine&) override {}
+  void reached(Pc&, const GameEvent&) override {}
 };
 
 }  // namespace

@@ -407,7 +407,7 @@ int runWindow(const Options& o, std::ostream& err, const PlayerSettings* setting
     runProgram(game);
   } catch (const EndOfRun&) {
     // The window was closed: the program ends at once, from any screen.
-    pc.event("exit");
+    pc.event(EventName::Exit);
   }
   if (settings) rememberChoices(*settings, o, w, host->windowChoice(), err);
   // The trace and the recording are put in place only when written whole.

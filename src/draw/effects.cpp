@@ -32,7 +32,7 @@ void redFlash(Game& game) {
 
 void gameOverMelt(Game& game) {
   DrawingSurface& s = game.pc.screen;
-  game.pc.event("gameOver");
+  game.pc.event(EventName::GameOver);
   for (int step = 0; step <= 100; ++step) {
     SpriteImage picture = s.capture(0, 0, 309, 197);
     restorePalette(s);
@@ -61,7 +61,7 @@ void closingScreen(Game& game) {
   s.clearScreen();
   loadRoom(game, 9, 1);
   drawRoom(game);
-  pc.event("closingRoom");
+  pc.event(EventName::ClosingRoom);
   pc.removeKeyHandler();
   for (int i = 0; i < 100; ++i) (void)pc.readKey();
   for (;;) {
@@ -74,7 +74,7 @@ void closingScreen(Game& game) {
   s.locate(12, 15);
   s.printNumber(game.state.score, false);
   s.printText(utf8ToCp437(game.language->text(text::kFinalScore)), true);
-  pc.event("finalScore");
+  pc.event(EventName::FinalScore);
   waitForKey(game.pc);
 }
 

@@ -9,19 +9,19 @@ const SpriteImage* playerImage(const Game& game) {
   const GameState& g = game.state;
   const PlayerSprites& s = game.world.sprites;
   if (g.jumping == 0 && g.falling == 0) {
-    if (g.facing == "L") {
+    if (g.facing == Facing::Left) {
       if (g.walkFrame == 1) return &s.spriteLeft1;
       if (g.walkFrame == 2) return &s.spriteLeft2;
     }
-    if (g.facing == "R") {
+    if (g.facing == Facing::Right) {
       if (g.walkFrame == 1) return &s.spriteRight1;
       if (g.walkFrame == 2) return &s.spriteRight2;
     }
     return nullptr;
   }
   if (g.jumping == 1 || g.falling == 1) {
-    if (g.facing == "L") return &s.spriteJumpLeft;
-    if (g.facing == "R") return &s.spriteJumpRight;
+    if (g.facing == Facing::Left) return &s.spriteJumpLeft;
+    if (g.facing == Facing::Right) return &s.spriteJumpRight;
   }
   return nullptr;
 }

@@ -10,6 +10,81 @@
 
 namespace tamrik {
 
+namespace {
+
+std::string_view facingText(Facing f) { return f == Facing::Left ? "L" : "R"; }
+
+std::string_view commandText(MoveCommand c) {
+  switch (c) {
+    case MoveCommand::None: return "none";
+    case MoveCommand::Right: return "right";
+    case MoveCommand::Left: return "left";
+    case MoveCommand::SafeLeft: return "safeLeft";
+    case MoveCommand::SafeRight: return "safeRight";
+    case MoveCommand::Escape: return "escape";
+    case MoveCommand::Quit: return "quit";
+  }
+  return "none";
+}
+
+// The fields of a frame line after "frame" and "tick".
+[[gnu::always_inline]] inline void writePlay(TraceLine::Fields& f, const FrameValues& v) {
+  f.number("roomX", v.roomX)
+      .number("roomY", v.roomY)
+      .number("playerX", v.playerX)
+      .number("playerY", v.playerY)
+      .text("facing", facingText(v.facing))
+      .number("walkFrame", v.walkFrame)
+      .number("jumping", v.jumping)
+      .number("falling", v.falling)
+      .number("riseStep", v.riseStep)
+      .number("windupStep", v.windupStep)
+      .number("jumpHeight", v.jumpHeight)
+      .number("onConveyor", v.onConveyor)
+      .number("safeStep", v.safeStep)
+      .number("safeDir", v.safeDir)
+      .number("wasGrounded", v.wasGrounded)
+      .number("energy", v.energy)
+      .number("score", v.score)
+      .number("lives", v.lives)
+      .number("lifeLost", v.lifeLost)
+      .number("objectTick", v.objectTick)
+      .text("moveCommand", commandText(v.moveCommand))
+      .number("jumpReq", v.jumpReq)
+      .integer("flashes", v.flashes);
+}
+
+}  // namespace
+
+void writeTraceLine(const GameEvent& e, TraceLine& line) {
+  TraceLine::Fields f = line.fields();
+  const FrameValues& v = e.frame;
+  if (e.name == EventName::FrameEnd) {
+    f.integer("frame", static_cast<long long>(v.frame)).integer("tick", static_cast<long long>(v.tick));
+    writePlay(f, v);
+    return;
+  }
+  f.text("event", eventName(e.name)).integer("tick", static_cast<long long>(e.tick));
+  if (e.name == EventName::Loaded || e.name == EventName::Saved) f.integer("slot", e.slot);
+  if (e.name == EventName::RoomStart) {
+    f.integer("frame", static_cast<long long>(v.frame));
+    writePlay(f, v);
+  }
+}
+
+std::string traceLineJson(const GameEvent& event) {
+  TraceLine line;
+  writeTraceLine(event, line);
+  return line.json();
+}
+
+std::string traceLineJson(const GameEvent& event, long long ms) {
+  TraceLine line;
+  writeTraceLine(event, line);
+  line.integer("ms", ms);
+  return line.json();
+}
+
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
 #define TAMRIK_TRACE_THREAD 0
 #else
@@ -38,21 +113,10 @@ bool TraceFile::open(const std::string& path, std::string& error) {
   buffer_.clear();
   open_ = file_.open(path, error);
   if (open_) {
-    batch_.lines.reserve(kBatchLines);
+    batch_.reserve(kBatchLines);
     buffer_.reserve(kChunk + 4096);
   }
   return open_;
-}
-
-void TraceFile::write(const TraceLine& line) {
-  // Its text goes into the batch, and an entry that says where.
-  LaterLine entry;
-  std::uint64_t span[2] = {batch_.text.size(), 0};
-  line.appendLine(batch_.text);
-  span[1] = batch_.text.size() - span[0];
-  std::memcpy(entry.data_, span, sizeof span);
-  batch_.lines.push_back(entry);
-  if (batch_.lines.size() >= kBatchLines || batch_.text.size() >= kChunk) handOff();
 }
 
 void TraceFile::writeBuffer() {
@@ -62,17 +126,10 @@ void TraceFile::writeBuffer() {
 }
 
 void TraceFile::writeOut(const Batch& batch) {
-  TraceLine line;
-  for (const LaterLine& l : batch.lines) {
-    if (l.make_) {
-      line = TraceLine();
-      l.make(line);
-      line.appendLine(buffer_);
-    } else {
-      std::uint64_t span[2];
-      std::memcpy(span, l.data_, sizeof span);
-      buffer_.append(batch.text, span[0], span[1]);
-    }
+  for (const GameEvent& e : batch) {
+    TraceLine line;
+    writeTraceLine(e, line);
+    line.appendLine(buffer_);
     if (buffer_.size() >= kChunk) writeBuffer();
   }
 }
@@ -82,7 +139,7 @@ void TraceFile::writeOut(const Batch& batch) {
 void TraceFile::handOff() {
   if (!writer_ && !threadRefused_) {
     writer_ = std::make_unique<Writer>();
-    writer_->pending.lines.reserve(kBatchLines);
+    writer_->pending.reserve(kBatchLines);
     try {
       writer_->thread = std::thread([this] {
         Writer& w = *writer_;

@@ -6,18 +6,28 @@
 #include <vector>
 
 #include "files/output_file.h"
-#include "pc/trace_line.h"
+#include "files/trace_line.h"
+#include "pc/game_event.h"
 
 namespace tamrik {
+
+// The line of an event as the trace has it: a frame line for the end of a
+// frame; else an event line with its name and tick, then the slot of a load or
+// a save, or every field of a frame line but the tick for a room start.
+void writeTraceLine(const GameEvent& event, TraceLine& line);
+// The same as JSON, without a line end; with `ms`, the milliseconds since
+// start-up (a window's trace) as a last field.
+std::string traceLineJson(const GameEvent& event);
+std::string traceLineJson(const GameEvent& event, long long ms);
 
 // The trace file of a run: lines gather in one buffer that goes to the file
 // in large writes, so that a trace of thousands of lines costs few system
 // calls. Nothing of the locale or of the stream library is involved. The file
 // is an output file: put in place whole at the end, or not at all.
 //
-// Lines to be made later are made, in their order among the others, by a
-// thread of the trace's own, which also writes the file: the game goes on
-// meanwhile, and a traced run takes little longer than one without a trace.
+// The events are kept as they come, and their lines are made by a thread of
+// the trace's own, which also writes the file: the game goes on meanwhile,
+// and a traced run takes little longer than one without a trace.
 class TraceFile {
  public:
   // The file is written in pieces of this size.
@@ -32,10 +42,9 @@ class TraceFile {
   // trace is whole, or a device or pipe written into); false with the reason.
   bool open(const std::string& path, std::string& error);
   bool isOpen() const { return open_; }
-  void write(const TraceLine& line);
-  void write(const LaterLine& line) {
-    batch_.lines.push_back(line);
-    if (batch_.lines.size() >= kBatchLines) handOff();
+  void write(const GameEvent& event) {
+    batch_.push_back(event);
+    if (batch_.size() >= kBatchLines) handOff();
   }
   // Writes what is left and puts the file in place; false with the reason
   // when any byte of the trace did not reach it (a full disk, a file-size
@@ -44,16 +53,8 @@ class TraceFile {
 
  private:
   static constexpr std::size_t kBatchLines = 512;
-  // Lines in their order: lines to be made, and lines already written, whose
-  // text stands in `text` (the `data_` of their entry holds where).
-  struct Batch {
-    std::vector<LaterLine> lines;
-    std::string text;
-    void clear() {
-      lines.clear();
-      text.clear();
-    }
-  };
+  // Events whose lines are still to be made, in their order.
+  using Batch = std::vector<GameEvent>;
   struct Writer;
 
   // Gives the batch to the writer (started at the first), once it is done

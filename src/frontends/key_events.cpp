@@ -16,7 +16,7 @@ bool KeyEvents::applyTo(Keyboard& keyboard, std::uint64_t tick, KeyRecorder* rec
     switch (e.kind) {
       case Kind::Down:
         if (installed) {
-          if (e.scan == 0 || keyboard.keyHeld(e.scan) != 0) break;
+          if (e.scan == 0 || keyboard.keyHeld(e.scan)) break;
           keyboard.keyDown(e.scan, e.typed);
           changed = true;
           if (recorder) recorder->held(tick, e.scan, true);
@@ -27,7 +27,7 @@ bool KeyEvents::applyTo(Keyboard& keyboard, std::uint64_t tick, KeyRecorder* rec
         }
         break;
       case Kind::Up:
-        if (keyboard.keyHeld(e.scan) == 0) break;
+        if (!keyboard.keyHeld(e.scan)) break;
         keyboard.keyUp(e.scan);
         changed = true;
         if (recorder) recorder->held(tick, e.scan, false);
@@ -40,7 +40,7 @@ bool KeyEvents::applyTo(Keyboard& keyboard, std::uint64_t tick, KeyRecorder* rec
         break;
       case Kind::ReleaseAll:
         for (int sc = 1; sc < 128; ++sc) {
-          if (keyboard.keyHeld(sc) == 0) continue;
+          if (!keyboard.keyHeld(sc)) continue;
           keyboard.keyUp(sc);
           changed = true;
           if (recorder) recorder->held(tick, sc, false);

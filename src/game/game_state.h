@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
-#include <string>
-
+#include "pc/game_event.h"
 #include "pc/numeric.h"
 
 namespace tamrik {
 
 // The values of play. All are single precision, as the game computes them,
-// except `facing`, which is "L" or "R".
+// except `facing`, the way the figure looks (set at every session start).
 struct GameState {
   Single screenMode = 0;
   Single roomX = 0;
@@ -34,7 +33,7 @@ struct GameState {
   Single lives = 0;
   Single lifeLost = 0;
   Single jumpHeight = 0;
-  std::string facing;
+  Facing facing = Facing::Right;
 };
 
 }  // namespace tamrik

@@ -3,12 +3,10 @@
 
 #include <cstdint>
 
+#include "pc/game_event.h"
 #include "pc/numeric.h"
 
 namespace tamrik {
-
-// The frame's command, set by the held keys, the conveyors and the safe jump.
-enum class MoveCommand { None, Right, Left, SafeLeft, SafeRight, Escape, Quit };
 
 // The values that live for one session only and are not saved.
 struct SessionValues {

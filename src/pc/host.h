@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "pc/trace_line.h"
+#include "pc/game_event.h"
 
 namespace tamrik {
 
@@ -35,14 +35,7 @@ class Host {
   // between. A back-end may block here for the next key event.
   virtual void emptyPoll(Pc& pc, std::uint64_t count) = 0;
   // The program reached a named point (title, menu, ...) or ended a frame.
-  virtual void reached(Pc& pc, const TraceLine& line) = 0;
-  // The same for a line that may be made later (the end of a frame): a
-  // back-end that only writes it to a file can leave the making to the file.
-  virtual void reachedLater(Pc& pc, const LaterLine& line) {
-    TraceLine made;
-    line.make(made);
-    reached(pc, made);
-  }
+  virtual void reached(Pc& pc, const GameEvent& event) = 0;
   // Whether the end of every frame is to be reported (a trace is written).
   virtual bool wantsFrames() const { return true; }
   // Long visible work without any wait (the closing dissolve) calls this at each

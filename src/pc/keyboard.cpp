@@ -8,9 +8,9 @@ void Keyboard::removeHandler() {
   installed_ = false;
 }
 
-int Keyboard::keyHeld(int scanCode) const {
-  if (scanCode < 0 || scanCode > 127) return 0;
-  return state_[static_cast<std::size_t>(scanCode)] == 1 ? -1 : 0;
+bool Keyboard::keyHeld(int scanCode) const {
+  if (scanCode < 0 || scanCode > 127) return false;
+  return state_[static_cast<std::size_t>(scanCode)] == 1;
 }
 
 std::string Keyboard::takeKey() {

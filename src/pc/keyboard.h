@@ -52,8 +52,8 @@ class Keyboard {
   // Clears entries 1..127 (entry 0 is left alone) and gives the keys back to the BIOS.
   void removeHandler();
   bool handlerInstalled() const { return installed_; }
-  // -1 while the key is held, else 0.
-  int keyHeld(int scanCode) const;
+  // Whether the key is held.
+  bool keyHeld(int scanCode) const;
   // "" when nothing is waiting, one character, or CHR$(0) + scan code.
   std::string takeKey();
   bool keyWaiting() const { return !queue_.empty(); }

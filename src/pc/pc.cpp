@@ -44,10 +44,20 @@ void Pc::delay(Single seconds) {
   host_.waitTicks(*this, delayTicks(seconds));
 }
 
-void Pc::event(const std::string& name, TraceLine extra) {
-  TraceLine line;
-  line.text("event", name).integer("tick", static_cast<long long>(host_.tick())).append(extra, "event", "tick");
-  host_.reached(*this, line);
+void Pc::event(EventName name, int slot) {
+  GameEvent e;
+  e.name = name;
+  e.tick = host_.tick();
+  e.slot = slot;
+  host_.reached(*this, e);
+}
+
+void Pc::event(EventName name, const FrameValues& frame) {
+  GameEvent e;
+  e.name = name;
+  e.tick = host_.tick();
+  e.frame = frame;
+  host_.reached(*this, e);
 }
 
 }  // namespace tamrik

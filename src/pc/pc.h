@@ -32,7 +32,7 @@ class Pc {
   // Keyboard services.
   void installKeyHandler() { keyboard.installHandler(); }
   void removeKeyHandler() { keyboard.removeHandler(); }
-  int keyHeld(int scanCode) const { return keyboard.keyHeld(scanCode); }
+  bool keyHeld(int scanCode) const { return keyboard.keyHeld(scanCode); }
   std::string readKey();
   int keyWaiting();
 
@@ -40,10 +40,11 @@ class Pc {
   void delay(Single seconds);
 
   std::uint64_t tick() const { return host_.tick(); }
-  // Report a named point of the program.
-  void event(const std::string& name, TraceLine extra = {});
-  void report(const TraceLine& line) { host_.reached(*this, line); }
-  void reportLater(const LaterLine& line) { host_.reachedLater(*this, line); }
+  // Tells the back-end that the program reached a named point (with the slot
+  // for Loaded and Saved), or, with the state of play, a room start or the end
+  // of a frame; the tick is the timer's now.
+  void event(EventName name, int slot = 0);
+  void event(EventName name, const FrameValues& frame);
   bool wantsFrames() const { return host_.wantsFrames(); }
   // Long work without waits calls this now and then.
   void busy() { host_.busy(*this); }

@@ -162,7 +162,7 @@ void moveSideways(Game& game) {
     }
     if (!blocked) {
       g.playerX = g.playerX + v.walkSpeed;
-      g.facing = "R";
+      g.facing = Facing::Right;
     }
   } else if (v.moveCommand == MoveCommand::Left) {
     // The left test looks six times at one cell: the row of y + 1.
@@ -172,7 +172,7 @@ void moveSideways(Game& game) {
         blocked = true;
     if (!blocked) {
       g.playerX = g.playerX - v.walkSpeed;
-      g.facing = "L";
+      g.facing = Facing::Left;
     }
   }
 }

@@ -29,7 +29,7 @@ void runProgram(Game& game) {
       g.startY = 10;
       g.loadedGame = 0;
       initWorld(game, buildSprites);
-      game.pc.event("newGame");
+      game.pc.event(EventName::NewGame);
       runSession(game, g.roomX, g.roomY, g.startX, g.startY);
     } else if (choice == "2") {
       g.loadedGame = 1;
@@ -42,7 +42,7 @@ void runProgram(Game& game) {
     }
   }
   game.pc.removeKeyHandler();
-  game.pc.event("exit");
+  game.pc.event(EventName::Exit);
 }
 
 }  // namespace tamrik

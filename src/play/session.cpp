@@ -15,87 +15,45 @@
 
 namespace tamrik {
 
-const char* commandName(MoveCommand c) {
-  switch (c) {
-    case MoveCommand::None: return "none";
-    case MoveCommand::Right: return "right";
-    case MoveCommand::Left: return "left";
-    case MoveCommand::SafeLeft: return "safeLeft";
-    case MoveCommand::SafeRight: return "safeRight";
-    case MoveCommand::Escape: return "escape";
-    case MoveCommand::Quit: return "quit";
-  }
-  return "none";
-}
-
 namespace {
 
-// The state of play at the end of a frame, as the values of its trace line.
-struct FrameValues {
-  std::uint64_t frame, tick;
-  Single roomX, roomY, playerX, playerY, walkFrame, jumping, falling, riseStep, windupStep, jumpHeight,
-      onConveyor, safeStep, safeDir, wasGrounded, energy, score, lives, lifeLost, objectTick, jumpReq;
-  int flashes;
-  MoveCommand moveCommand;
-  // "L" or "R"; a longer text is made into a line at once.
-  std::uint8_t facingSize;
-  char facing[7];
-};
-
+// The state of play now, as a frame line shows it.
 FrameValues frameValues(const Game& game) {
   const GameState& g = game.state;
   const SessionValues& v = game.session;
-  FrameValues f{v.frame, game.pc.tick(), g.roomX, g.roomY, g.playerX, g.playerY, g.walkFrame, g.jumping,
-                g.falling, g.riseStep, g.windupStep, g.jumpHeight, g.onConveyor, v.safeStep, v.safeDir,
-                v.wasGrounded, g.energy, g.score, g.lives, g.lifeLost, v.objectTick, v.jumpReq, v.flashes,
-                v.moveCommand, 0, {}};
-  f.facingSize = static_cast<std::uint8_t>(std::min(g.facing.size(), sizeof f.facing));
-  std::memcpy(f.facing, g.facing.data(), f.facingSize);
+  FrameValues f;
+  f.frame = v.frame;
+  f.tick = game.pc.tick();
+  f.roomX = g.roomX;
+  f.roomY = g.roomY;
+  f.playerX = g.playerX;
+  f.playerY = g.playerY;
+  f.facing = g.facing;
+  f.walkFrame = g.walkFrame;
+  f.jumping = g.jumping;
+  f.falling = g.falling;
+  f.riseStep = g.riseStep;
+  f.windupStep = g.windupStep;
+  f.jumpHeight = g.jumpHeight;
+  f.onConveyor = g.onConveyor;
+  f.safeStep = v.safeStep;
+  f.safeDir = v.safeDir;
+  f.wasGrounded = v.wasGrounded;
+  f.energy = g.energy;
+  f.score = g.score;
+  f.lives = g.lives;
+  f.lifeLost = g.lifeLost;
+  f.objectTick = v.objectTick;
+  f.moveCommand = v.moveCommand;
+  f.jumpReq = v.jumpReq;
+  f.flashes = v.flashes;
   return f;
 }
 
-void writeFrame(const FrameValues& f, std::string_view facing, TraceLine& t) {
-  t.fields()
-      .integer("frame", static_cast<long long>(f.frame))
-      .integer("tick", static_cast<long long>(f.tick))
-      .number("roomX", f.roomX)
-      .number("roomY", f.roomY)
-      .number("playerX", f.playerX)
-      .number("playerY", f.playerY)
-      .text("facing", facing)
-      .number("walkFrame", f.walkFrame)
-      .number("jumping", f.jumping)
-      .number("falling", f.falling)
-      .number("riseStep", f.riseStep)
-      .number("windupStep", f.windupStep)
-      .number("jumpHeight", f.jumpHeight)
-      .number("onConveyor", f.onConveyor)
-      .number("safeStep", f.safeStep)
-      .number("safeDir", f.safeDir)
-      .number("wasGrounded", f.wasGrounded)
-      .number("energy", f.energy)
-      .number("score", f.score)
-      .number("lives", f.lives)
-      .number("lifeLost", f.lifeLost)
-      .number("objectTick", f.objectTick)
-      .text("moveCommand", commandName(f.moveCommand))
-      .number("jumpReq", f.jumpReq)
-      .integer("flashes", f.flashes);
-}
-
-void frameLine(const FrameValues& f, TraceLine& t) { writeFrame(f, std::string_view(f.facing, f.facingSize), t); }
-
-// The state of play as one trace line.
-TraceLine frameFields(const Game& game) {
-  TraceLine t;
-  writeFrame(frameValues(game), game.state.facing, t);
-  return t;
-}
-
-bool held(const Game& game, int scanCode) { return game.pc.keyHeld(scanCode) != 0; }
+bool held(const Game& game, int scanCode) { return game.pc.keyHeld(scanCode); }
 
 void pause(Game& game) {
-  game.pc.event("pause");
+  game.pc.event(EventName::Pause);
   waitForKey(game.pc);
 }
 
@@ -146,7 +104,7 @@ void roomStart(Game& game) {
   v.wasGrounded = 0;
   v.jumpReq = 0;
   v.flashes = 0;
-  game.pc.event("roomStart", frameFields(game));
+  game.pc.event(EventName::RoomStart, frameValues(game));
 }
 
 // One frame; its result says whether the next is a frame, a room start or the end.
@@ -199,12 +157,7 @@ StepResult frame(Game& game, SessionEnd& end) {
   advanceJump(game);
   moveSideways(game);
   startJump(game);
-  if (game.pc.wantsFrames()) {
-    if (game.state.facing.size() <= sizeof FrameValues::facing)
-      game.pc.reportLater(LaterLine::of<FrameValues, frameLine>(frameValues(game)));
-    else
-      game.pc.report(frameFields(game));
-  }
+  if (game.pc.wantsFrames()) game.pc.event(EventName::FrameEnd, frameValues(game));
   return StepResult::Continue;
 }
 
@@ -259,7 +212,7 @@ void beginSession(Game& game, Single roomX, Single roomY, Single startX, Single 
   v.ceilingDamage = 5;
   v.energyBonus = 25;
   v.objectPeriod = 50;
-  g.facing = "R";
+  g.facing = Facing::Right;
   g.walkFrame = 1;
   g.falling = 0;
   g.jumping = 0;

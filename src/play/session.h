@@ -12,8 +12,6 @@ namespace tamrik {
 
 struct Game;
 
-const char* commandName(MoveCommand c);
-
 // How a session ended; each way leads back to the main menu.
 enum class SessionEnd { Quit, GameOver, Won };
 

@@ -9,11 +9,11 @@ void showHelp(Game& game) {
   DrawingSurface& s = game.pc.screen;
   s.clearScreen();
   printLines(s, *game.language, helpPage1());
-  game.pc.event("help1");
+  game.pc.event(EventName::Help1);
   waitForKey(game.pc);
   s.clearScreen();
   printLines(s, *game.language, helpPage2());
-  game.pc.event("help2");
+  game.pc.event(EventName::Help2);
   waitForKey(game.pc);
   s.clearScreen();
 }

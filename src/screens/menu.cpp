@@ -32,7 +32,7 @@ std::string mainMenu(Game& game) {
     s.drawBox(static_cast<Single>(f.inset), static_cast<Single>(f.inset),
               static_cast<Single>(319 - f.inset), static_cast<Single>(199 - f.inset),
               static_cast<Single>(f.colour));
-  pc.event("menu");
+  pc.event(EventName::Menu);
   pc.removeKeyHandler();
   do {
     game.menuChoice = upperCase(pc.readKey());

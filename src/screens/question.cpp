@@ -12,7 +12,7 @@ namespace tamrik {
 bool confirmReturnToMenu(Game& game) {
   Pc& pc = game.pc;
   DrawingSurface& s = pc.screen;
-  pc.event("question");
+  pc.event(EventName::Question);
   s.clearScreen();
   printLines(s, *game.language, questionScreen());
   // The language's own letters answer, and J and N in every language.

@@ -67,7 +67,7 @@ constexpr Single kFailureShownSeconds = 2;
 void saveGame(Game& game) {
   Pc& pc = game.pc;
   DrawingSurface& s = pc.screen;
-  pc.event("saveScreen");
+  pc.event(EventName::SaveScreen);
   s.clearScreen();
   printLines(s, *game.language, saveScreen());
   const int slot = chooseSlot(game);
@@ -79,9 +79,7 @@ void saveGame(Game& game) {
     // Play goes on alike whether the file could be written or not.
     storeRoom(game);
     if (written) {
-      TraceLine t;
-      t.integer("slot", slot);
-      pc.event("saved", t);
+      pc.event(EventName::Saved, slot);
     } else {
       // The old file stays as it was; the player reads why nothing was saved.
       warn(game, "cannot save the game in slot " + std::to_string(slot) + ": " + error);
@@ -95,7 +93,7 @@ void saveGame(Game& game) {
 bool loadGame(Game& game) {
   Pc& pc = game.pc;
   DrawingSurface& s = pc.screen;
-  pc.event("loadScreen");
+  pc.event(EventName::LoadScreen);
   s.clearScreen();
   printLines(s, *game.language, loadScreen());
   for (;;) {
@@ -134,9 +132,7 @@ bool loadGame(Game& game) {
     for (int y = 1; y <= kWorldHeight; ++y)
       for (int x = 1; x <= kWorldWidth; ++x)
         for (int r = 1; r <= kRoomRows; ++r) game.world.store.setRow(x, y, r, saved->rows[i++]);
-    TraceLine t;
-    t.integer("slot", slot);
-    pc.event("loaded", t);
+    pc.event(EventName::Loaded, slot);
     return true;
   }
 }

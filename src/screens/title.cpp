@@ -11,7 +11,7 @@ void showTitle(Game& game) {
   DrawingSurface& s = pc.screen;
   loadRoom(game, 10, 1);
   drawRoom(game);
-  pc.event("title");
+  pc.event(EventName::Title);
   pc.delay(1.0f);
   // The picture slides 5 pixels to the right per step until it has left the screen.
   for (int step = 1; step <= 64; ++step) {

@@ -3,8 +3,6 @@
 // program mean to a game played by the search.
 #include "solver/solver_host.h"
 
-#include <string>
-
 #include "pc/keyboard.h"
 #include "pc/pc.h"
 
@@ -20,11 +18,15 @@ void SolverHost::emptyPoll(Pc& pc, std::uint64_t count) {
   pc.keyboard.keyDown(scan::kEsc, "\x1b");
 }
 
-void SolverHost::reached(Pc&, const TraceLine& line) {
-  const std::string event = line.get("event");
-  if (event == "\"saveScreen\"") slotScreen = true;
-  else if (event == "\"closingRoom\"") throw Won{clock};
-  else if (event == "\"gameOver\"" || event == "\"question\"" || event == "\"pause\"") throw Stuck{};
+void SolverHost::reached(Pc&, const GameEvent& event) {
+  switch (event.name) {
+    case EventName::SaveScreen: slotScreen = true; break;
+    case EventName::ClosingRoom: throw Won{clock};
+    case EventName::GameOver:
+    case EventName::Question:
+    case EventName::Pause: throw Stuck{};
+    default: break;
+  }
 }
 
 }  // namespace tamrik::solver

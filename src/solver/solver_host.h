@@ -30,7 +30,7 @@ class SolverHost : public Host {
   void waitTicks(Pc&, std::uint64_t ticks) override { clock += ticks; }
   bool wantsFrames() const override { return false; }
   void emptyPoll(Pc& pc, std::uint64_t count) override;
-  void reached(Pc&, const TraceLine& line) override;
+  void reached(Pc&, const GameEvent& event) override;
 };
 
 }  // namespace tamrik::solver

@@ -73,20 +73,11 @@ std::vector<std::string> HeadlessHost::missedPictures() const {
   return out;
 }
 
-void HeadlessHost::reachedLater(Pc& pc, const LaterLine& line) {
-  // A line only written to the trace is made by the trace file; one kept in
-  // memory, or one that may be an event a picture waits for, is made now.
-  if (trace_ && !keep_ && eventShots_.empty()) trace_->write(line);
-  else Host::reachedLater(pc, line);
-}
-
-void HeadlessHost::reached(Pc& pc, const TraceLine& line) {
-  if (trace_) trace_->write(line);
-  if (keep_) lines_.push_back(line);
-  if (eventShots_.empty()) return;
-  std::string name = line.get("event");
-  if (name.size() < 2) return;
-  name = name.substr(1, name.size() - 2);
+void HeadlessHost::reached(Pc& pc, const GameEvent& event) {
+  if (trace_) trace_->write(event);
+  if (keep_) kept_.push_back(event);
+  if (eventShots_.empty() || event.name == EventName::FrameEnd) return;
+  const std::string_view name = eventName(event.name);
   for (auto& s : eventShots_) {
     if (s.shot.name != name) continue;
     if (++s.seen == s.shot.occurrence) writePicture(pc, s.shot.path);

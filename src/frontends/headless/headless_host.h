@@ -40,14 +40,14 @@ class HeadlessHost : public Host {
 
   HeadlessHost(std::vector<ScriptEvent> events, std::uint64_t maxTicks);
 
-  // Every trace line goes to this file too.
+  // Every event goes to this trace file too.
   void setTrace(TraceFile* trace) { trace_ = trace; }
   void addShot(Shot s) { shots_.push_back(std::move(s)); }
   void addEventShot(EventShot s) { eventShots_.push_back({std::move(s), 0}); }
   void setPictureWriter(PictureWriter w) { writer_ = std::move(w); }
-  // Also keep every trace line in memory (tests).
-  void keepLines(bool keep) { keep_ = keep; }
-  const std::vector<TraceLine>& lines() const { return lines_; }
+  // Also keep every event in memory (tests).
+  void keepEvents(bool keep) { keep_ = keep; }
+  const std::vector<GameEvent>& keptEvents() const { return kept_; }
 
   // Called once before the program starts: events and pictures of tick 0.
   void begin(Pc& pc);
@@ -55,9 +55,8 @@ class HeadlessHost : public Host {
   std::uint64_t tick() const override { return clock_; }
   void waitTicks(Pc& pc, std::uint64_t ticks) override;
   void emptyPoll(Pc& pc, std::uint64_t count) override;
-  void reached(Pc& pc, const TraceLine& line) override;
-  void reachedLater(Pc& pc, const LaterLine& line) override;
-  // Frame lines are made only for a trace that is written or kept.
+  void reached(Pc& pc, const GameEvent& event) override;
+  // Frames are told only to a trace that is written or kept.
   bool wantsFrames() const override { return trace_ != nullptr || keep_; }
 
   // Pictures that could not be written, one message each.
@@ -86,7 +85,7 @@ class HeadlessHost : public Host {
   std::vector<EventShotState> eventShots_;
   PictureWriter writer_;
   bool keep_ = false;
-  std::vector<TraceLine> lines_;
+  std::vector<GameEvent> kept_;
   std::vector<std::string> failures_;
 };
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 
+#include "files/trace_file.h"
 #include "pc/pc.h"
 #include "pc/picture.h"
 
@@ -212,10 +213,11 @@ void WebHost::emptyPoll(Pc& pc, std::uint64_t count) {
   if (deliver(pc, stamp)) gameTick_ = stamp;
 }
 
-void WebHost::reached(Pc& /*pc*/, const TraceLine& line) {
-  std::string name = line.get("event");
-  if (name.size() >= 2) name = name.substr(1, name.size() - 2);
-  tamrik_js_reached(name.c_str(), static_cast<double>(gameTick_), watching_ ? line.json().c_str() : "");
+void WebHost::reached(Pc& /*pc*/, const GameEvent& event) {
+  // The page has the name of a point ("" at the end of a frame) and, while it
+  // watches play, the line the trace would have.
+  const std::string name(eventName(event.name));
+  tamrik_js_reached(name.c_str(), static_cast<double>(gameTick_), watching_ ? traceLineJson(event).c_str() : "");
 }
 
 void WebHost::busy(Pc& pc) {

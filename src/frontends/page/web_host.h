@@ -29,8 +29,8 @@ class WebHost : public Host {
   std::uint64_t tick() const override { return gameTick_; }
   void waitTicks(Pc& pc, std::uint64_t ticks) override;
   void emptyPoll(Pc& pc, std::uint64_t count) override;
-  void reached(Pc& pc, const TraceLine& line) override;
-  // Frame lines go to the page only while it watches play (tests).
+  void reached(Pc& pc, const GameEvent& event) override;
+  // Frames go to the page only while it watches play (tests).
   bool wantsFrames() const override { return watching_; }
   void busy(Pc& pc) override;
 

@@ -53,7 +53,7 @@ class SdlHost : public Host {
   std::uint64_t tick() const override;
   void waitTicks(Pc& pc, std::uint64_t ticks) override;
   void emptyPoll(Pc& pc, std::uint64_t count) override;
-  void reached(Pc& pc, const TraceLine& line) override;
+  void reached(Pc& pc, const GameEvent& event) override;
   bool wantsFrames() const override;
   void busy(Pc& pc) override;
 

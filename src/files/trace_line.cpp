@@ -1,17 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "pc/trace_line.h"
+#include "files/trace_line.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cerrno>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
-#include <system_error>
-#include <thread>
-
 
 namespace tamrik {
 
@@ -123,12 +117,6 @@ char* writeEscapedSlowly(char* out, std::string_view s) {
   return out;
 }
 
-std::string escaped(std::string_view s) {
-  std::string out(s.size() * 6, '\0');
-  out.resize(static_cast<std::size_t>(writeEscaped(out.data(), s) - out.data()));
-  return out;
-}
-
 constexpr std::size_t kNumberRoom = 32;
 
 // Most values of play are small: positions, steps, counters.
@@ -198,8 +186,6 @@ TraceLine& TraceLine::operator=(const TraceLine& other) {
     base_ = heap_.get();
   }
   std::memcpy(base_, other.base_, used_);
-  index_ = other.index_;
-  indexedUsed_ = other.indexedUsed_;
   return *this;
 }
 
@@ -252,94 +238,6 @@ TraceLine& TraceLine::integer(std::string_view key, long long value) {
 }
 
 TraceLine& TraceLine::boolean(std::string_view key, bool value) { return raw(key, value ? "true" : "false"); }
-
-TraceLine& TraceLine::append(const TraceLine& other, std::string_view skipA, std::string_view skipB) {
-  // Keys are compared as they are written in the lines.
-  const std::string a = escaped(skipA), b = escaped(skipB);
-  for (std::size_t i = 0; i < other.size(); ++i) {
-    const std::string_view k = other.key(i), v = other.value(i);
-    if ((!skipA.empty() && k == a) || (!skipB.empty() && k == b)) continue;
-    // The key is written already: it goes as it is.
-    char* p = room(k.size() + v.size() + 4);
-    if (used_ != 1) *p++ = ',';
-    *p++ = '"';
-    std::memcpy(p, k.data(), k.size());
-    p += k.size();
-    *p++ = '"';
-    *p++ = ':';
-    std::memcpy(p, v.data(), v.size());
-    endField(p + v.size());
-  }
-  return *this;
-}
-
-namespace {
-
-// The end of a JSON string whose opening quote is at `i`: the place after its
-// closing quote.
-std::size_t afterString(const char* s, std::size_t i, std::size_t n) {
-  for (++i; i < n; ++i) {
-    if (s[i] == '\\') ++i;
-    else if (s[i] == '"') return i + 1;
-  }
-  return n;
-}
-
-}  // namespace
-
-const std::vector<TraceLine::Field>& TraceLine::index() const {
-  if (indexedUsed_ == used_) return index_;
-  // The line is this class's own writing: `{`, then fields `"key":value`
-  // parted by commas. A value is a number, a word, a string, or (written
-  // raw) an array or object, whose commas stand inside brackets or strings.
-  index_.clear();
-  const char* s = base_;
-  const std::size_t n = used_;
-  std::size_t i = 1;
-  while (i < n) {
-    if (s[i] == ',') ++i;
-    Field f{};
-    f.key = static_cast<std::uint32_t>(i + 1);
-    i = afterString(s, i, n);
-    f.value = static_cast<std::uint32_t>(i + 1);  // after the colon
-    i = f.value;
-    int depth = 0;
-    while (i < n && (depth > 0 || s[i] != ',')) {
-      if (s[i] == '"') {
-        i = afterString(s, i, n);
-        continue;
-      }
-      if (s[i] == '[' || s[i] == '{') ++depth;
-      else if (s[i] == ']' || s[i] == '}') --depth;
-      ++i;
-    }
-    f.end = static_cast<std::uint32_t>(i);
-    index_.push_back(f);
-  }
-  indexedUsed_ = used_;
-  return index_;
-}
-
-std::string_view TraceLine::key(std::size_t i) const {
-  const Field f = index()[i];
-  return std::string_view(base_ + f.key, f.value - 2 - f.key);
-}
-
-std::string_view TraceLine::value(std::size_t i) const {
-  const Field f = index()[i];
-  return std::string_view(base_ + f.value, f.end - f.value);
-}
-
-std::string TraceLine::get(std::string_view key) const {
-  std::string written;
-  if (!plain(key)) {
-    written = escaped(key);
-    key = written;
-  }
-  for (std::size_t i = 0; i < size(); ++i)
-    if (this->key(i) == key) return std::string(value(i));
-  return {};
-}
 
 std::string TraceLine::json() const {
   std::string out;

@@ -8,8 +8,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <type_traits>
-#include <vector>
 
 namespace tamrik {
 
@@ -22,9 +20,8 @@ char* writeTraceInteger(char* out, long long value);
 
 // One line of the run's trace: a JSON object with its fields in order. The
 // line is written as JSON while it is built, into one buffer, and nothing else
-// is kept: where each field stands is found by reading the line again when a
-// field is asked for, which few lines ever are. A line of the size of a frame
-// line lives wholly inside the object, without any allocation.
+// is kept. A line of the size of a frame line lives wholly inside the object,
+// without any allocation.
 class TraceLine {
  public:
   TraceLine() { inline_[0] = '{'; }
@@ -38,8 +35,6 @@ class TraceLine {
   TraceLine& boolean(std::string_view key, bool value);
   // A value already written as JSON.
   TraceLine& raw(std::string_view key, std::string_view json);
-  // Every field of `other` whose key is not `skipA` or `skipB`, in its order.
-  TraceLine& append(const TraceLine& other, std::string_view skipA = {}, std::string_view skipB = {});
 
   // Fields one after another, with keys written in the program as they stand
   // ("roomX"): the letters of each key are known while compiling, and the
@@ -55,13 +50,7 @@ class TraceLine {
   template <std::size_t N>
   TraceLine& integer(const char (&key)[N], long long value);
 
-  std::size_t size() const { return index().size(); }
   bool empty() const { return used_ == 1; }
-  // The key of field i as written in the line (without its quotes), and its value as written.
-  std::string_view key(std::size_t i) const;
-  std::string_view value(std::size_t i) const;
-  // The value of a field as written, or "" when absent.
-  std::string get(std::string_view key) const;
   std::string json() const;
   // The line as JSON and a line end, added to `out`.
   void appendLine(std::string& out) const { out.append(data(), used_).append("}\n", 2); }
@@ -69,13 +58,6 @@ class TraceLine {
  private:
   static constexpr std::size_t kInlineBytes = 448;
   static constexpr std::size_t kNumberRoom = 32;
-  // Where a field stands in the line: its key (after the opening quote), its
-  // value (after the colon) and the value's end.
-  struct Field {
-    std::uint32_t key, value, end;
-  };
-  // The fields of the line as it stands, read from its text.
-  const std::vector<Field>& index() const;
 
   const char* data() const { return base_; }
   // At least n bytes free at the end of the line.
@@ -152,10 +134,6 @@ class TraceLine {
   char* base_ = inline_;  // inline_, or heap_ once the line outgrows it
   char inline_[kInlineBytes];
   std::unique_ptr<char[]> heap_;
-  // The fields as last read, and the length of the line then: a line only
-  // grows, so another length means fields were added since.
-  mutable std::vector<Field> index_;
-  mutable std::uint32_t indexedUsed_ = 0;
 };
 
 class TraceLine::Fields {
@@ -241,32 +219,5 @@ TraceLine& TraceLine::integer(const char (&key)[N], long long value) {
   fields().integer(key, value);
   return *this;
 }
-
-// A trace line made later from values taken now: `Make` writes the line from
-// a copy of the values, which are plain data. A trace file can then make the
-// lines of a run's frames on a thread of its own while the game goes on.
-class LaterLine {
- public:
-  static constexpr std::size_t kRoom = 128;
-
-  template <class Values, void (*Make)(const Values&, TraceLine&)>
-  static LaterLine of(const Values& values) {
-    static_assert(std::is_trivially_copyable_v<Values> && sizeof(Values) <= kRoom);
-    LaterLine l;
-    l.make_ = [](const unsigned char* data, TraceLine& line) {
-      Values v;
-      std::memcpy(&v, data, sizeof v);
-      Make(v, line);
-    };
-    std::memcpy(l.data_, &values, sizeof values);
-    return l;
-  }
-  void make(TraceLine& line) const { make_(data_, line); }
-
- private:
-  friend class TraceFile;
-  void (*make_)(const unsigned char*, TraceLine&) = nullptr;  // none: a line already written
-  alignas(8) unsigned char data_[kRoom];
-};
 
 }  // namespace tamrik
