@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -64,6 +65,33 @@ TEST(Layers, EveryIncludeFollowsTheArrows) {
     }
   }
   EXPECT_GT(files, 0);
+}
+
+// With the sources listed by name in the build, a file left out of the lists
+// would be left out of the program or of the tests without a word.
+TEST(Layers, EverySourceFileIsInTheBuild) {
+  const fs::path top = TAMRIK_SOURCE_DIR;
+  std::string build;
+  for (const char* file : {"CMakeLists.txt", "cmake/Web.cmake"}) {
+    std::ifstream in(top / file);
+    build.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  auto listed = [&](const std::string& name) {
+    const std::regex word("(^|[\\s/\"])" + std::regex_replace(name, std::regex(R"([.])"), R"(\.)") + "($|[\\s\")])");
+    return std::regex_search(build, word);
+  };
+  for (const char* folder : {"src"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(top / folder)) {
+      const std::string ext = entry.path().extension().string();
+      const std::string where = fs::relative(entry.path(), top).generic_string();
+      if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+      EXPECT_TRUE(listed(entry.path().filename().string())) << where << " is in no list of the build";
+    }
+  }
+  for (const auto& entry : fs::directory_iterator(top / "tests")) {
+    if (entry.path().extension() != ".cpp") continue;
+    EXPECT_TRUE(listed(entry.path().filename().string())) << entry.path().filename() << " is in no list of the build";
+  }
 }
 
 }  // namespace
