@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <condition_variable>
+#include <deque>
 #include <cstring>
 #include <mutex>
 #include <system_error>
@@ -95,8 +96,11 @@ struct TraceFile::Writer {
 #if TAMRIK_TRACE_THREAD
   std::mutex mutex;
   std::condition_variable changed;
-  Batch pending;  // the writer's while busy
-  bool busy = false, stop = false;
+  std::deque<Batch> queued;   // handed over, in their order
+  std::vector<Batch> spare;   // written, to be filled again
+  bool writerWaits = false;   // the writer sleeps until a batch comes
+  bool gameWaits = false;     // the game sleeps until the queue has room
+  bool stop = false;
   std::thread thread;
 #endif
 };
@@ -139,20 +143,26 @@ void TraceFile::writeOut(const Batch& batch) {
 void TraceFile::handOff() {
   if (!writer_ && !threadRefused_) {
     writer_ = std::make_unique<Writer>();
-    writer_->pending.reserve(kBatchLines);
     try {
       writer_->thread = std::thread([this] {
         Writer& w = *writer_;
         std::unique_lock lock(w.mutex);
         for (;;) {
-          w.changed.wait(lock, [&] { return w.busy || w.stop; });
-          if (!w.busy) return;
+          while (w.queued.empty() && !w.stop) {
+            w.writerWaits = true;
+            w.changed.wait(lock);
+            w.writerWaits = false;
+          }
+          if (w.queued.empty()) return;
+          Batch batch = std::move(w.queued.front());
+          w.queued.pop_front();
+          const bool wake = w.gameWaits;
           lock.unlock();
-          writeOut(w.pending);
-          w.pending.clear();
+          if (wake) w.changed.notify_all();
+          writeOut(batch);
+          batch.clear();
           lock.lock();
-          w.busy = false;
-          w.changed.notify_all();
+          w.spare.push_back(std::move(batch));
         }
       });
     } catch (const std::system_error&) {
@@ -168,10 +178,22 @@ void TraceFile::handOff() {
   }
   Writer& w = *writer_;
   std::unique_lock lock(w.mutex);
-  w.changed.wait(lock, [&] { return !w.busy; });
-  std::swap(w.pending, batch_);
-  w.busy = true;
-  w.changed.notify_all();
+  while (w.queued.size() >= kMaxQueued) {
+    w.gameWaits = true;
+    w.changed.wait(lock);
+    w.gameWaits = false;
+  }
+  w.queued.push_back(std::move(batch_));
+  const bool wake = w.writerWaits;
+  if (w.spare.empty()) {
+    batch_ = Batch();
+  } else {
+    batch_ = std::move(w.spare.back());
+    w.spare.pop_back();
+  }
+  lock.unlock();
+  if (wake) w.changed.notify_all();
+  if (batch_.capacity() < kBatchLines) batch_.reserve(kBatchLines);
 }
 
 void TraceFile::stopWriter() {
@@ -181,7 +203,7 @@ void TraceFile::stopWriter() {
     writer_->stop = true;
     writer_->changed.notify_all();
   }
-  // The writer finishes the batch it has before it stops.
+  // The writer writes every batch handed to it before it stops.
   writer_->thread.join();
   writer_.reset();
 }

@@ -53,12 +53,15 @@ class TraceFile {
 
  private:
   static constexpr std::size_t kBatchLines = 512;
+  // Batches handed over and not yet written, at most: past this the game
+  // waits for the writer, so that a slow file cannot fill the memory.
+  static constexpr std::size_t kMaxQueued = 64;
   // Events whose lines are still to be made, in their order.
   using Batch = std::vector<GameEvent>;
   struct Writer;
 
-  // Gives the batch to the writer (started at the first), once it is done
-  // with the one before.
+  // Gives the batch to the writer (started at the first), which makes the
+  // lines of the batches in their order while the game goes on.
   void handOff();
   // Makes the lines of a batch and writes them out (on the writer's thread,
   // or on the game's where there is none).
