@@ -31,10 +31,11 @@ const std::map<std::string, std::set<std::string>>& arrows() {
       {"play", {"game", "screens", "draw", "pc", "world", "text"}},
       {"frontends", {"pc"}},
       {"frontends/headless", {"pc", "files"}},
-      {"frontends/window", {"frontends", "files", "pc"}},
-      {"frontends/page", {"frontends", "files", "pc"}},
+      {"frontends/live", {"frontends", "text", "pc"}},
+      {"frontends/window", {"frontends/live", "frontends", "files", "text", "pc"}},
+      {"frontends/page", {"frontends/live", "frontends", "files", "text", "pc"}},
       {"solver", {"play", "draw", "game", "world", "pc", "text"}},
-      {"app", {"solver", "frontends/headless", "frontends/window", "frontends/page", "frontends", "play",
+      {"app", {"solver", "frontends/headless", "frontends/window", "frontends/page", "frontends/live", "frontends", "play",
                "screens", "files", "draw", "game", "world", "text", "pc"}},
   };
   return a;

@@ -18,14 +18,14 @@
 #include "pc/pc.h"
 #include "pc/picture.h"
 #include "frontends/window/sdl_host.h"
+#include "frontends/live/live_input.h"
 #include "frontends/window/sdl_keymap.h"
 
 namespace tamrik {
 namespace {
 
 using tamrik::PcKey;
-using sdl::PendingInput;
-using sdl::PortKey;
+using PendingInput = LiveInput;
 
 int sdlKey(const char* name) {
   const int sc = sdl::sdlScancodeNamed(name);
@@ -141,10 +141,10 @@ TEST(SdlKeymap, WhatAKeyPressTypesByItself) {
 TEST(SdlPendingInput, NothingReachesTheGameBeforeItIsApplied) {
   PendingInput in;
   Keyboard kb;
-  in.keyDown(sdlKey("A"), true, false, false);
+  in.keyDown(sdl::pcKeyOf(sdlKey("A")), true, false, false);
   in.text("a");
-  in.keyDown(sdlKey("Left"), true, false, false);
-  in.keyUp(sdlKey("A"));
+  in.keyDown(sdl::pcKeyOf(sdlKey("Left")), true, false, false);
+  in.keyUp(sdl::pcKeyOf(sdlKey("A")));
   EXPECT_FALSE(kb.keyWaiting());
   in.applyTo(kb);
   EXPECT_TRUE(in.empty());
@@ -160,14 +160,14 @@ TEST(SdlPendingInput, HeldKeysAndTheExtendedPrefix) {
   Keyboard kb;
   kb.installHandler();
   kb.keyDown(scan::kExtendedPrefix, "");
-  in.keyDown(sdlKey("Up"), true, false, false);
-  in.keyDown(sdlKey("Keypad 4"), true, false, false);
+  in.keyDown(sdl::pcKeyOf(sdlKey("Up")), true, false, false);
+  in.keyDown(sdl::pcKeyOf(sdlKey("Keypad 4")), true, false, false);
   in.text("4");  // swallowed: the handler takes every key
   in.applyTo(kb);
   EXPECT_FALSE(kb.keyHeld(scan::kExtendedPrefix));  // E0h counts as a release of entry 60h
   EXPECT_TRUE(kb.keyHeld(scan::kUp));
   EXPECT_TRUE(kb.keyHeld(scan::kLeft));
-  in.keyUp(sdlKey("Up"));
+  in.keyUp(sdl::pcKeyOf(sdlKey("Up")));
   in.applyTo(kb);
   EXPECT_FALSE(kb.keyHeld(scan::kUp));
   EXPECT_TRUE(kb.keyHeld(scan::kLeft));
@@ -179,10 +179,10 @@ TEST(SdlPendingInput, FocusLossReleasesWhatWasHeldBeforeIt) {
   PendingInput in;
   Keyboard kb;
   kb.installHandler();
-  in.keyDown(sdlKey("A"), true, false, false);
-  in.keyDown(sdlKey("Right"), true, false, false);
+  in.keyDown(sdl::pcKeyOf(sdlKey("A")), true, false, false);
+  in.keyDown(sdl::pcKeyOf(sdlKey("Right")), true, false, false);
   in.focusLost();
-  in.keyDown(sdlKey("Space"), true, false, false);  // pressed after the window came back
+  in.keyDown(sdl::pcKeyOf(sdlKey("Space")), true, false, false);  // pressed after the window came back
   in.applyTo(kb);
   EXPECT_FALSE(kb.keyHeld(30));
   EXPECT_FALSE(kb.keyHeld(scan::kRight));
@@ -202,19 +202,20 @@ TEST(SdlPendingInput, ThePortsOwnKeysNeverReachTheGame) {
       {"Return", true, PortKey::ToggleFullScreen, false},
       {"Keypad Enter", true, PortKey::ToggleFullScreen, false},
       {"F12", false, PortKey::Screenshot, true},
+      {"F1", false, PortKey::KeyCard, true},
   };
   for (const Case& c : cases) {
     for (bool installed : {false, true}) {
       PendingInput in;
       Keyboard kb;
       if (installed) kb.installHandler();
-      EXPECT_EQ(in.keyDown(sdlKey(c.name), true, c.alt, false), c.action) << c.name;
-      EXPECT_EQ(in.keyDown(sdlKey(c.name), true, c.alt, true), PortKey::None) << c.name << " repeating";
+      EXPECT_EQ(in.keyDown(sdl::pcKeyOf(sdlKey(c.name)), true, c.alt, false), c.action) << c.name;
+      EXPECT_EQ(in.keyDown(sdl::pcKeyOf(sdlKey(c.name)), true, c.alt, true), PortKey::None) << c.name << " repeating";
       // Its release goes to the port as well, even with Alt let go first.
-      in.keyUp(sdlKey(c.name));
+      in.keyUp(sdl::pcKeyOf(sdlKey(c.name)));
       EXPECT_TRUE(in.empty()) << c.name;
       // Pressed again without Alt, Enter is the game's once more.
-      const PortKey again = in.keyDown(sdlKey(c.name), true, false, false);
+      const PortKey again = in.keyDown(sdl::pcKeyOf(sdlKey(c.name)), true, false, false);
       EXPECT_EQ(again != PortKey::None, c.alwaysThePorts) << c.name;
       in.applyTo(kb);
       if (c.alwaysThePorts) {
@@ -233,14 +234,14 @@ TEST(SdlPendingInput, APortKeyWhoseReleaseWentAstrayIsTheGamesAgain) {
   for (bool focusLost : {false, true}) {
     PendingInput in;
     Keyboard kb;
-    EXPECT_EQ(in.keyDown(sdlKey("Return"), true, true, false), PortKey::ToggleFullScreen);
-    EXPECT_EQ(in.keyDown(sdlKey("Return"), true, false, true), PortKey::None);  // repeats, Alt let go
+    EXPECT_EQ(in.keyDown(sdl::pcKeyOf(sdlKey("Return")), true, true, false), PortKey::ToggleFullScreen);
+    EXPECT_EQ(in.keyDown(sdl::pcKeyOf(sdlKey("Return")), true, false, true), PortKey::None);  // repeats, Alt let go
     EXPECT_TRUE(in.empty());
     if (focusLost) in.focusLost();
     // No release came; the next press without Alt, and its repeats, are Enter
     // for the game.
-    EXPECT_EQ(in.keyDown(sdlKey("Return"), true, false, false), PortKey::None);
-    EXPECT_EQ(in.keyDown(sdlKey("Return"), true, false, true), PortKey::None);
+    EXPECT_EQ(in.keyDown(sdl::pcKeyOf(sdlKey("Return")), true, false, false), PortKey::None);
+    EXPECT_EQ(in.keyDown(sdl::pcKeyOf(sdlKey("Return")), true, false, true), PortKey::None);
     in.applyTo(kb);
     EXPECT_EQ(kb.takeKey(), "\r") << focusLost;
     EXPECT_EQ(kb.takeKey(), "\r") << focusLost;

@@ -17,6 +17,7 @@
 
 #include "pc/keyboard.h"
 #include "frontends/key_recorder.h"
+#include "frontends/live/live_input.h"
 #include "frontends/window/sdl_keymap.h"
 #include "pc/key_bindings.h"
 #include "files/settings.h"
@@ -327,13 +328,13 @@ TEST(SdlPendingInput, ChosenKeysHoldTheGamesKeysAndTypeTheirOwn) {
   KeyBindings b;
   b.setKeys(GameAction::Jump, {key("w"), key("space")});
   b.setKeys(GameAction::Escape, {key("q")});
-  sdl::PendingInput in;
+  LiveInput in;
   in.setBindings(b);
   Keyboard kb;
   std::ostringstream recording;
   KeyRecorder recorder(recording);
-  const int w = sdl::sdlScancodeNamed("W"), space = sdl::sdlScancodeNamed("Space"), q = sdl::sdlScancodeNamed("Q"),
-            esc = sdl::sdlScancodeNamed("Escape");
+  const PcKey w = sdl::pcKeyOf(sdl::sdlScancodeNamed("W")), space = sdl::pcKeyOf(sdl::sdlScancodeNamed("Space")),
+             q = sdl::pcKeyOf(sdl::sdlScancodeNamed("Q")), esc = sdl::pcKeyOf(sdl::sdlScancodeNamed("Escape"));
   auto step = [&](std::function<void()> events, std::uint64_t tick) {
     events();
     in.applyTo(kb, tick, &recorder);

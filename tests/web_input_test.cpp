@@ -88,30 +88,30 @@ TEST(WebKeys, TypedCharactersFollowTheLayoutAndTheNumberRowTypesDigits) {
       {"the space bar types a blank", "Space", " ", none, " "},
   };
   for (const Case& c : cases) {
-    PendingInput in;
+    LiveInput in;
     Keyboard k;
-    in.keyDown(c.code, c.key, c.mods, false);
+    keyDown(in, c.code, c.key, c.mods, false);
     in.applyTo(k);
     EXPECT_EQ(drain(k), c.typed) << c.what;
   }
 }
 
 TEST(WebKeys, PlayReadsHeldKeysAndLosingFocusReleasesThem) {
-  PendingInput in;
+  LiveInput in;
   Keyboard k;
   k.installHandler();
-  in.keyDown("ArrowRight", "ArrowRight", {}, false);
-  in.keyDown("KeyK", "k", {}, false);
-  in.keyDown("KeyL", "l", {}, false);
+  keyDown(in, "ArrowRight", "ArrowRight", {}, false);
+  keyDown(in, "KeyK", "k", {}, false);
+  keyDown(in, "KeyL", "l", {}, false);
   EXPECT_TRUE(in.applyTo(k));
   EXPECT_TRUE(k.keyHeld(77));
   EXPECT_TRUE(k.keyHeld(37));
   EXPECT_TRUE(k.keyHeld(38));
   EXPECT_EQ(drain(k), "");  // the handler swallows every key
   // A key that repeats while held changes nothing the game reads.
-  in.keyDown("ArrowRight", "ArrowRight", {}, true);
+  keyDown(in, "ArrowRight", "ArrowRight", {}, true);
   EXPECT_FALSE(in.applyTo(k));
-  in.keyUp("KeyK");
+  keyUp(in, "KeyK");
   EXPECT_TRUE(in.applyTo(k));
   EXPECT_FALSE(k.keyHeld(37));
   in.focusLost();
@@ -124,34 +124,34 @@ TEST(WebKeys, PlayReadsHeldKeysAndLosingFocusReleasesThem) {
 }
 
 TEST(WebKeys, ThePagesOwnKeysNeverReachTheGame) {
-  PendingInput in;
+  LiveInput in;
   Keyboard k;
   k.installHandler();
   Modifiers alt;
   alt.alt = true;
-  EXPECT_EQ(in.keyDown("F11", "F11", {}, false), PortKey::ToggleFullScreen);
-  EXPECT_EQ(in.keyDown("F11", "F11", {}, true), PortKey::None);  // its repeat
-  EXPECT_EQ(in.keyDown("F12", "F12", {}, false), PortKey::Screenshot);
-  EXPECT_EQ(in.keyDown("Enter", "Enter", alt, false), PortKey::ToggleFullScreen);
+  EXPECT_EQ(keyDown(in, "F11", "F11", {}, false), PortKey::ToggleFullScreen);
+  EXPECT_EQ(keyDown(in, "F11", "F11", {}, true), PortKey::None);  // its repeat
+  EXPECT_EQ(keyDown(in, "F12", "F12", {}, false), PortKey::Screenshot);
+  EXPECT_EQ(keyDown(in, "Enter", "Enter", alt, false), PortKey::ToggleFullScreen);
   // Alt let go before Enter: Enter's repeat and release still belong to the page.
-  EXPECT_EQ(in.keyDown("Enter", "Enter", {}, true), PortKey::None);
-  in.keyUp("Enter");
-  in.keyUp("F11");
-  in.keyUp("F12");
+  EXPECT_EQ(keyDown(in, "Enter", "Enter", {}, true), PortKey::None);
+  keyUp(in, "Enter");
+  keyUp(in, "F11");
+  keyUp(in, "F12");
   EXPECT_TRUE(in.empty());
   // The next press of Enter is the game's.
-  in.keyDown("Enter", "Enter", {}, false);
+  keyDown(in, "Enter", "Enter", {}, false);
   in.applyTo(k);
   EXPECT_TRUE(k.keyHeld(28));
 }
 
 TEST(WebKeys, PadControlsHoldAKeyTogetherAndTheStickHasPlay) {
-  PendingInput in;
+  LiveInput in;
   Keyboard k;
   k.installHandler();
   // The touch pad's right and a controller's d-pad right hold the same key.
   in.padControl(-1, 2, 77, extendedKey(77), true);
-  in.padButton(0, 15, true);
+  in.padButton(0, standardPadButton(15), true);
   in.applyTo(k);
   EXPECT_TRUE(k.keyHeld(77));
   in.padControl(-1, 2, 77, {}, false);
@@ -172,45 +172,45 @@ TEST(WebKeys, PadControlsHoldAKeyTogetherAndTheStickHasPlay) {
   }
   EXPECT_TRUE(k.keyHeld(77)) << "leaning right";
   // Controller buttons as in the window: A jumps, X and B are the safe jumps, Start is Esc, Back P.
-  EXPECT_EQ(padButtonScan(0), 57);
-  EXPECT_EQ(padButtonScan(2), 71);
-  EXPECT_EQ(padButtonScan(1), 73);
-  EXPECT_EQ(padButtonScan(9), 1);
-  EXPECT_EQ(padButtonScan(8), 25);
-  EXPECT_EQ(padButtonScan(5), 0);
+  EXPECT_EQ(padButtonScan(standardPadButton(0)), 57);
+  EXPECT_EQ(padButtonScan(standardPadButton(2)), 71);
+  EXPECT_EQ(padButtonScan(standardPadButton(1)), 73);
+  EXPECT_EQ(padButtonScan(standardPadButton(9)), 1);
+  EXPECT_EQ(padButtonScan(standardPadButton(8)), 25);
+  EXPECT_EQ(padButtonScan(standardPadButton(5)), 0);
 }
 
 TEST(WebKeys, PadKeysTypeWhereTheGameReadsTypedKeys) {
-  PendingInput in;
+  LiveInput in;
   Keyboard k;
   in.padControl(-1, 100, 2, "1", true);  // the menu's "1"
   in.padControl(-1, 100, 2, {}, false);
-  in.padButton(0, 9, true);              // Start: Esc
+  in.padButton(0, standardPadButton(9), true);  // Start: Esc
   in.applyTo(k);
   EXPECT_EQ(drain(k), "1\x1b");
 }
 
 TEST(WebKeys, KeysDuringLongWorkKeepTheirHoldButTypeNothing) {
-  PendingInput in;
+  LiveInput in;
   Keyboard k;
-  in.keyDown("KeyA", "a", {}, false);
+  keyDown(in, "KeyA", "a", {}, false);
   in.swallowTyping();
   in.applyTo(k);
   EXPECT_EQ(drain(k), "");
 }
 
 TEST(WebKeys, TheRecordingReplaysWhatTheGameRead) {
-  PendingInput in;
+  LiveInput in;
   Keyboard k;
   std::ostringstream lines;
   KeyRecorder recorder(lines);
-  in.keyDown("Digit1", "&", {}, false);  // AZERTY: the menu gets "1"
-  in.keyUp("Digit1");
+  keyDown(in, "Digit1", "&", {}, false);  // AZERTY: the menu gets "1"
+  keyUp(in, "Digit1");
   in.applyTo(k, 40, &recorder);
   k.installHandler();
-  in.keyDown("ArrowRight", "ArrowRight", {}, false);
+  keyDown(in, "ArrowRight", "ArrowRight", {}, false);
   in.applyTo(k, 50, &recorder);
-  in.keyUp("ArrowRight");
+  keyUp(in, "ArrowRight");
   in.applyTo(k, 61, &recorder);
   EXPECT_EQ(lines.str(), "40 tap char:1\n50 down right\n61 up right\n");
 }

@@ -25,6 +25,7 @@
 #include "frontends/key_recorder.h"
 #include "frontends/window/sdl_host.h"
 #include "frontends/window/sdl_inject.h"
+#include "frontends/live/live_input.h"
 #include "frontends/window/sdl_keymap.h"
 #include "window_support.h"
 
@@ -32,7 +33,7 @@ namespace tamrik {
 namespace {
 
 namespace fs = std::filesystem;
-using sdl::PendingInput;
+using PendingInput = LiveInput;
 
 int sdlKey(const char* name) {
   const int sc = sdl::sdlScancodeNamed(name);
@@ -68,9 +69,9 @@ TEST(WindowRecorder, AReplayOfTheRecordingGivesTheGameTheSameKeys) {
   };
   auto text = [](const char* t) { return [t](PendingInput& in) { in.text(t); }; };
   auto down = [](const char* k, bool numLock = true) {
-    return [k, numLock](PendingInput& in) { in.keyDown(sdlKey(k), numLock, false, false); };
+    return [k, numLock](PendingInput& in) { in.keyDown(sdl::pcKeyOf(sdlKey(k)), numLock, false, false); };
   };
-  auto up = [](const char* k) { return [k](PendingInput& in) { in.keyUp(sdlKey(k)); }; };
+  auto up = [](const char* k) { return [k](PendingInput& in) { in.keyUp(sdl::pcKeyOf(sdlKey(k))); }; };
   auto both = [](std::function<void(PendingInput&)> a, std::function<void(PendingInput&)> b) {
     return [a, b](PendingInput& in) { a(in); b(in); };
   };
@@ -85,15 +86,15 @@ TEST(WindowRecorder, AReplayOfTheRecordingGivesTheGameTheSameKeys) {
        {{both(down("Escape"), down("Return")), false}, {both(down("Space"), text(" ")), false},
         {down("Backspace"), false}},
        {"tap esc", "tap enter", "tap space", "tap backspace"}},
-      {"extended codes: the arrows, F1, and the keypad without NumLock",
-       {{down("Left"), false}, {down("F1"), false}, {down("Keypad 9", false), false}},
-       {"tap left", "tap f1", "tap pgup"}},
+      {"extended codes: the arrows, F2, and the keypad without NumLock",
+       {{down("Left"), false}, {down("F2"), false}, {down("Keypad 9", false), false}},
+       {"tap left", "tap f2", "tap pgup"}},
       {"held keys go by their scan codes; text is swallowed",
        {{both(down("Right"), text("x")), true}, {both(down("Keypad 7"), down("Left Shift")), true},
         {up("Right"), true}},
        {"down right", "down home", "down lshift", "up right"}},
       {"a key repeating while held changes nothing",
-       {{down("Space"), true}, {[](PendingInput& in) { in.keyDown(sdlKey("Space"), true, false, true); }, true}},
+       {{down("Space"), true}, {[](PendingInput& in) { in.keyDown(sdl::pcKeyOf(sdlKey("Space")), true, false, true); }, true}},
        {"down space"}},
       {"focus loss lets go of every held key",
        {{both(down("Up"), down("P")), true}, {[](PendingInput& in) { in.focusLost(); }, true}},
@@ -170,9 +171,9 @@ TEST(WindowLayouts, TheNumberRowGivesDigitsWhereTheLayoutTypesNone) {
     Keyboard kb;
     const int sc = sdlKey(c.key);
     const bool digit = sdl::numberRowTypesDigit(sc, c.layoutKeycode, c.shift);
-    in.keyDown(sc, true, false, false, digit);
+    in.keyDown(sdl::pcKeyOf(sc), true, false, false, digit);
     in.text(c.typedText);
-    in.keyUp(sc);
+    in.keyUp(sdl::pcKeyOf(sc));
     in.applyTo(kb);
     EXPECT_EQ(kb.takeKey(), c.game) << c.layout << " " << c.key << (c.shift ? " with Shift" : "");
     EXPECT_EQ(kb.takeKey(), "") << c.layout << " " << c.key;
@@ -183,7 +184,7 @@ TEST(WindowLayouts, TheNumberRowGivesDigitsWhereTheLayoutTypesNone) {
   PendingInput in;
   Keyboard kb;
   for (const char* k : {"Keypad 1", "Keypad 2", "Keypad 3", "Keypad 4"}) {
-    in.keyDown(sdlKey(k), true, false, false, false);
+    in.keyDown(sdl::pcKeyOf(sdlKey(k)), true, false, false, false);
     in.text(std::string(1, k[7]).c_str());
   }
   in.applyTo(kb);
@@ -208,20 +209,20 @@ TEST(WindowControllers, ButtonsAndTheStickStandForKeys) {
   for (const Case& c : cases) {
     const int button = sdl::padButtonNamed(c.button);
     ASSERT_GE(button, 0) << c.button;
-    EXPECT_EQ(sdl::padButtonScan(button), c.scan) << c.button;
-    EXPECT_EQ(sdl::padTyped(c.scan), c.typed) << c.button;
+    EXPECT_EQ(padButtonScan(button), c.scan) << c.button;
+    EXPECT_EQ(padTyped(c.scan), c.typed) << c.button;
   }
   // Two controls holding the same key: it is let go when both are.
   PendingInput in;
   Keyboard kb;
   kb.installHandler();
-  in.padControl(0, 1, scan::kLeft, true);
-  in.padControl(1, 2, scan::kLeft, true);
-  in.padControl(0, 1, scan::kLeft, false);
+  in.padControl(0, 1, scan::kLeft, padTyped(scan::kLeft), true);
+  in.padControl(1, 2, scan::kLeft, padTyped(scan::kLeft), true);
+  in.padControl(0, 1, scan::kLeft, padTyped(scan::kLeft), false);
   in.applyTo(kb);
   EXPECT_TRUE(kb.keyHeld(scan::kLeft));
   // A controller pulled out lets go of what it held.
-  in.padControl(1, 3, scan::kSpace, true);
+  in.padControl(1, 3, scan::kSpace, padTyped(scan::kSpace), true);
   in.padRemoved(1);
   in.applyTo(kb);
   EXPECT_FALSE(kb.keyHeld(scan::kLeft));

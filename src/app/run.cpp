@@ -364,6 +364,7 @@ int runWindow(const Options& o, std::ostream& err, const PlayerSettings* setting
   w.bindings = &chosen.bindings;
   const Language* language = findLanguage(o.language.empty() ? chosen.language : o.language);
   if (!language) language = &germanLanguage();
+  w.language = language;
   std::string error;
   OutputStream trace;
   if (!o.traceFile.empty()) {

@@ -105,6 +105,7 @@ int main() {
   tamrik_js_mount_saves();
   for (;;) {
     host.begin();
+    host.setLanguage(chosenLanguage);
     auto pc = std::make_unique<Pc>(host);
     auto game = std::make_unique<Game>(*pc, Random::kDefaultSeed, openedWorld ? *openedWorld : builtInWorld());
     game->saves = &saves;
@@ -135,7 +136,8 @@ extern "C" {
 enum : int { kShift = 1, kCtrl = 2, kAlt = 4, kAltGraph = 8, kMeta = 16, kNumLock = 32 };
 
 // A key went down: returns 1 for the page's full-screen key, 2 for its
-// screenshot key, 0 for a key of the game.
+// screenshot key, 3 for the key card's key (F1: the core shows the card), 0
+// for a key of the game (or one that resumed the paused game).
 EMSCRIPTEN_KEEPALIVE int tamrik_key_down(const char* code, const char* key, int modifiers, int repeat) {
   web::Modifiers m;
   m.shift = (modifiers & kShift) != 0;
@@ -144,15 +146,17 @@ EMSCRIPTEN_KEEPALIVE int tamrik_key_down(const char* code, const char* key, int 
   m.altGraph = (modifiers & kAltGraph) != 0;
   m.meta = (modifiers & kMeta) != 0;
   m.numLock = (modifiers & kNumLock) != 0;
-  switch (host.input().keyDown(code, key, m, repeat != 0)) {
-    case web::PortKey::ToggleFullScreen: return 1;
-    case web::PortKey::Screenshot: return 2;
-    case web::PortKey::None: break;
+  switch (web::keyDown(host.input(), code, key, m, repeat != 0)) {
+    case PortKey::ToggleFullScreen: return 1;
+    case PortKey::Screenshot: return 2;
+    case PortKey::KeyCard: return 3;
+    case PortKey::Resume:
+    case PortKey::None: break;
   }
   return 0;
 }
 
-EMSCRIPTEN_KEEPALIVE void tamrik_key_up(const char* code) { host.input().keyUp(code); }
+EMSCRIPTEN_KEEPALIVE void tamrik_key_up(const char* code) { web::keyUp(host.input(), code); }
 EMSCRIPTEN_KEEPALIVE void tamrik_focus_lost() { host.input().focusLost(); }
 
 // A control of the touch pad: PC key `scan`, typing the character `typed`
@@ -161,8 +165,9 @@ EMSCRIPTEN_KEEPALIVE void tamrik_pad_control(int pad, int source, int scan, int 
   const std::string text = typed == 0 ? extendedKey(scan) : std::string(1, static_cast<char>(typed & 0xFF));
   host.input().padControl(pad, source, scan, text, down != 0);
 }
+// A controller's button by its index in the browser's standard layout.
 EMSCRIPTEN_KEEPALIVE void tamrik_pad_button(int pad, int button, int down) {
-  host.input().padButton(pad, button, down != 0);
+  host.input().padButton(pad, standardPadButton(button), down != 0);
 }
 EMSCRIPTEN_KEEPALIVE void tamrik_pad_stick(int pad, double x, double y) { host.input().padStick(pad, x, y); }
 EMSCRIPTEN_KEEPALIVE void tamrik_pad_removed(int pad) { host.input().padRemoved(pad); }
@@ -204,6 +209,7 @@ EMSCRIPTEN_KEEPALIVE int tamrik_set_language(const char* code) {
   if (!language) return 0;
   chosenLanguage = language;
   if (liveGame) liveGame->language = language;
+  host.setLanguage(language);
   return 1;
 }
 
@@ -230,6 +236,19 @@ EMSCRIPTEN_KEEPALIVE int tamrik_run(const char* lines) {
   return status;
 }
 // The keys of the program that plays, as a headless script.
+// The key card: shows it over the picture (the game paused) when it is not
+// shown, else closes it (the game goes on); 1 when it shows now. The page's
+// keys button calls this.
+EMSCRIPTEN_KEEPALIVE int tamrik_toggle_key_card() {
+  host.toggleKeyCard();
+  return host.input().keyCardShown() ? 1 : 0;
+}
+// Whether the key card shows (1) or not (0).
+EMSCRIPTEN_KEEPALIVE int tamrik_key_card_shown() { return host.input().keyCardShown() ? 1 : 0; }
+// The key card's text in the game's language, one line each (UTF-8): for the
+// page to show or read out beside the picture.
+EMSCRIPTEN_KEEPALIVE const char* tamrik_key_card_text() { return answer(host.layer().keyCardText()); }
+
 EMSCRIPTEN_KEEPALIVE const char* tamrik_recording() { return answer(host.recording()); }
 
 EMSCRIPTEN_KEEPALIVE const char* tamrik_run_errors() { return runErrors.c_str(); }

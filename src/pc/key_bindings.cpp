@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "pc/board.h"
+
 namespace tamrik {
 
 namespace {
@@ -18,43 +20,6 @@ constexpr std::array<GameActionInfo, 9> kActions = {{
     {GameAction::Save2, "save-2", {38, 0}, "l", "", "the other key of the save pair; one key set for both saves saves alone"},
     {GameAction::Escape, "escape", {1, 18}, "esc e", "start", "ask whether to go back to the main menu"},
 }};
-
-struct NamedKey {
-  std::string_view name;
-  int scan;
-  bool extended;
-};
-
-// The keys of a PC keyboard, by scan code; names further down that give a key
-// already named are other names of it.
-constexpr NamedKey kKeys[] = {
-    {"esc", 1, false},        {"1", 2, false},          {"2", 3, false},          {"3", 4, false},
-    {"4", 5, false},          {"5", 6, false},          {"6", 7, false},          {"7", 8, false},
-    {"8", 9, false},          {"9", 10, false},         {"0", 11, false},         {"minus", 12, false},
-    {"equals", 13, false},    {"backspace", 14, false}, {"tab", 15, false},       {"q", 16, false},
-    {"w", 17, false},         {"e", 18, false},         {"r", 19, false},         {"t", 20, false},
-    {"y", 21, false},         {"u", 22, false},         {"i", 23, false},         {"o", 24, false},
-    {"p", 25, false},         {"lbracket", 26, false},  {"rbracket", 27, false},  {"enter", 28, false},
-    {"lctrl", 29, false},     {"a", 30, false},         {"s", 31, false},         {"d", 32, false},
-    {"f", 33, false},         {"g", 34, false},         {"h", 35, false},         {"j", 36, false},
-    {"k", 37, false},         {"l", 38, false},         {"semicolon", 39, false}, {"apostrophe", 40, false},
-    {"grave", 41, false},     {"lshift", 42, false},    {"backslash", 43, false}, {"z", 44, false},
-    {"x", 45, false},         {"c", 46, false},         {"v", 47, false},         {"b", 48, false},
-    {"n", 49, false},         {"m", 50, false},         {"comma", 51, false},     {"period", 52, false},
-    {"slash", 53, false},     {"rshift", 54, false},    {"kpmultiply", 55, false}, {"lalt", 56, false},
-    {"space", 57, false},     {"capslock", 58, false},  {"f1", 59, false},        {"f2", 60, false},
-    {"f3", 61, false},        {"f4", 62, false},        {"f5", 63, false},        {"f6", 64, false},
-    {"f7", 65, false},        {"f8", 66, false},        {"f9", 67, false},        {"f10", 68, false},
-    {"numlock", 69, false},   {"scrolllock", 70, false}, {"kp7", 71, false},      {"kp8", 72, false},
-    {"kp9", 73, false},       {"kpminus", 74, false},   {"kp4", 75, false},       {"kp5", 76, false},
-    {"kp6", 77, false},       {"kpplus", 78, false},    {"kp1", 79, false},       {"kp2", 80, false},
-    {"kp3", 81, false},       {"kp0", 82, false},       {"kpperiod", 83, false},  {"less", 86, false},
-    {"f11", 87, false},       {"f12", 88, false},       {"kpenter", 28, true},    {"rctrl", 29, true},
-    {"kpdivide", 53, true},   {"ralt", 56, true},       {"home", 71, true},       {"up", 72, true},
-    {"pgup", 73, true},       {"left", 75, true},       {"right", 77, true},      {"end", 79, true},
-    {"down", 80, true},       {"pgdn", 81, true},       {"ins", 82, true},        {"del", 83, true},
-    {"ctrl", 29, false},      {"alt", 56, false},
-};
 
 constexpr std::array<std::string_view, 21> kButtons = {
     "a",          "b",           "x",           "y",     "back",  "guide", "start",
@@ -136,20 +101,22 @@ std::span<const GameActionInfo> gameActions() { return kActions; }
 const GameActionInfo& actionInfo(GameAction action) { return kActions[indexOf(action)]; }
 
 std::optional<PhysicalKey> physicalKeyNamed(std::string_view name) {
-  for (const NamedKey& k : kKeys)
-    if (k.name == name) return PhysicalKey{k.scan, k.extended};
+  if (name.empty()) return std::nullopt;
+  for (const BoardKey& k : boardKeys())
+    if (k.name == name) return PhysicalKey{k.key.scan, k.key.extended};
   return std::nullopt;
 }
 
 std::string physicalKeyName(PhysicalKey key) {
-  for (const NamedKey& k : kKeys)
-    if (k.scan == key.scan && k.extended == key.extended) return std::string(k.name);
+  for (const BoardKey& k : boardKeys())
+    if (!k.name.empty() && k.key.scan == key.scan && k.key.extended == key.extended) return std::string(k.name);
   return "sc:" + std::to_string(key.scan);
 }
 
 std::vector<std::string_view> physicalKeyNames() {
   std::vector<std::string_view> names;
-  for (const NamedKey& k : kKeys) names.push_back(k.name);
+  for (const BoardKey& k : boardKeys())
+    if (!k.name.empty()) names.push_back(k.name);
   return names;
 }
 

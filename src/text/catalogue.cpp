@@ -31,6 +31,14 @@ std::vector<CatalogueText> catalogueTexts() {
   all.push_back({text::kScore, "status line during play", 1, 15, 21, "The score follows from column 22."});
   all.push_back({text::kFinalScore, "closing screen", 12, 23, DrawingSurface::kTextColumns,
                  "After the final score, which takes columns 15 to 22."});
+  screen("key card over the picture", keyCard(), DrawingSurface::kTextColumns - 2);
+  const auto note = [&](std::string_view text, std::string_view what) {
+    all.push_back({text, "note over the picture", 25, 2, DrawingSurface::kTextColumns - 1, what});
+  };
+  note(text::kNoteSaved, "After a save, for two seconds; %d is the slot number, one digit. Centred.");
+  note(text::kNoteScreenshot, "After F12, for two seconds. Centred.");
+  note(text::kNoteNoScreenshot, "After F12 where the picture could not be written. Centred.");
+  note(text::kNotePaused, "While the port pauses the game (the window lost the keyboard, the page was hidden). Centred.");
   return all;
 }
 

@@ -90,6 +90,28 @@ constexpr std::array<ScreenLine, 6> kLoad = {{
     {17, 10, 12, "ESC = Zurück"},
 }};
 
+// In a frame from row 2 to row 24, columns 2 to 39; the lines from column 3 on.
+constexpr std::array<ScreenLine, 18> kKeyCard = {{
+    {3, 3, 14, "Tasten"},
+    {5, 3, 15, "Pfeile links/rechts: gehen"},
+    {6, 3, 15, "Leertaste, Pfeil hoch: springen"},
+    {7, 3, 15, "Pos1 / Bild hoch: sicher springen"},
+    {8, 3, 15, "P: Pause   K+L: speichern"},
+    {9, 3, 15, "Esc, E: zurück zum Hauptmenü"},
+    {11, 3, 14, "Fenster"},
+    {12, 3, 15, "F11, Alt+Enter: Vollbild"},
+    {13, 3, 15, "F12: Bildschirmfoto"},
+    {14, 3, 15, "F1: diese Karte"},
+    {16, 3, 14, "Controller"},
+    {17, 3, 15, "Steuerkreuz, Stick: gehen"},
+    {18, 3, 15, "A: springen   X / B: sicher"},
+    {19, 3, 15, "Back: Pause   Start: Esc"},
+    {20, 3, 15, "Menü: A B X Y = 1 2 3 4"},
+    {21, 3, 15, "Frage: A = Ja, B = Nein"},
+    {22, 3, 15, "Spielstände: A B X = 1 2 3"},
+    {23, 3, 12, "Eine Taste setzt fort"},
+}};
+
 // The lines of a text of several lines.
 std::vector<std::string_view> linesOf(std::string_view text) {
   std::vector<std::string_view> lines;
@@ -123,6 +145,7 @@ void printLines(DrawingSurface& screen, const Language& language, std::span<cons
 
 std::span<const ScreenLine> menuScreen() { return kMenu; }
 std::span<const ScreenLine> helpPage1() { return kHelp1; }
+std::span<const ScreenLine> keyCard() { return kKeyCard; }
 std::span<const ScreenLine> helpPage2() { return kHelp2; }
 std::span<const ScreenLine> questionScreen() { return kQuestion; }
 std::span<const ScreenLine> saveScreen() { return kSave; }

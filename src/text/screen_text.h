@@ -34,6 +34,9 @@ std::span<const ScreenLine> helpPage2();
 std::span<const ScreenLine> questionScreen();
 std::span<const ScreenLine> saveScreen();
 std::span<const ScreenLine> loadScreen();
+// The port's key card, drawn over the picture (F1 in the window, the page's
+// keys button): the keys of the game, the port's own and the controller's.
+std::span<const ScreenLine> keyCard();
 
 // Texts printed by themselves.
 namespace text {
@@ -48,6 +51,11 @@ inline constexpr std::string_view kSaveFailed = "Speichern fehlgeschlagen";
 // The keys that answer the question; in every language "J" and "N" answer too.
 inline constexpr std::string_view kYesKey = "J";
 inline constexpr std::string_view kNoKey = "N";
+// The port's notes, one line drawn over the bottom row of the picture, centred.
+inline constexpr std::string_view kNoteSaved = "Gespeichert in Platz %d";
+inline constexpr std::string_view kNoteScreenshot = "Bildschirmfoto gespeichert";
+inline constexpr std::string_view kNoteNoScreenshot = "Kein Bildschirmfoto";
+inline constexpr std::string_view kNotePaused = "Pause - eine Taste setzt fort";
 }  // namespace text
 
 // The slot screens' line under the slot keys is padded to this many characters,

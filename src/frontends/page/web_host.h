@@ -9,7 +9,7 @@
 
 #include "pc/host.h"
 #include "frontends/scaler.h"
-#include "frontends/key_recorder.h"
+#include "frontends/live/live_host.h"
 #include "frontends/page/web_input.h"
 
 namespace tamrik {
@@ -19,22 +19,17 @@ namespace tamrik {
 // keyboard, and paces the game by the browser's clock. The game loop blocks as
 // on the desktop: a wait hands the browser its event loop (the build unwinds
 // and rewinds the stack) until the time or a key has come.
-class WebHost : public Host {
+class WebHost final : public LiveHost, private LiveDevice {
  public:
-  WebHost() = default;
+  WebHost() : LiveHost(static_cast<LiveDevice&>(*this)) {}
 
   // A new program starts: the clock counts from 0 again.
   void begin();
 
-  std::uint64_t tick() const override { return gameTick_; }
-  void waitTicks(Pc& pc, std::uint64_t ticks) override;
-  void emptyPoll(Pc& pc, std::uint64_t count) override;
   void reached(Pc& pc, const GameEvent& event) override;
   // Frames go to the page only while it watches play (tests).
   bool wantsFrames() const override { return watching_; }
-  void busy(Pc& pc) override;
 
-  web::PendingInput& input() { return input_; }
   // The page watches every frame line (true) or only the events.
   void watch(bool on) { watching_ = on; }
   // The page asks the running program to end at its next wait (a world was opened).
@@ -47,32 +42,34 @@ class WebHost : public Host {
   std::string recording() const { return record_.str(); }
   // The shown area changed its size (device pixels): the picture is scaled anew at once.
   void resizeView(int width, int height);
+  // The key card over the picture shows (the game paused) or goes (the game goes on).
+  void toggleKeyCard();
 
  private:
-  // Milliseconds of the game's clock since start-up, pauses taken out.
-  double elapsedMs() const;
-  std::uint64_t wallTick() const;
-  void show(const Pc& pc);
+  // --- the device below the live game: the browser's clock, its event loop, the canvas ---
+  std::uint64_t now() override;
+  std::uint64_t frequency() const override { return 1000000; }  // microseconds
+  void sleepUntil(std::uint64_t until) override;
+  void waitForNews(std::uint64_t until) override;
+  void poll() override {}  // the page's events reach the input as they come
+  void present(const Pc& pc) override;
+  void service(const Pc& pc) override;
+
   void tellKeys(const Pc& pc);
   void drawView(bool whole);
-  bool deliver(Pc& pc, std::uint64_t tick);
-  void stopIfWanted();
 
-  double startMs_ = 0;
-  double pausedMs_ = 0;
-  std::uint64_t gameTick_ = 0;
-  double lastBusyShowMs_ = 0;
-  web::PendingInput input_;
   std::ostringstream record_;
-  std::optional<KeyRecorder> recorder_;
   bool watching_ = false;
   bool stopWanted_ = false;
   int toldHeld_ = -1;  // what the page was last told of tellKeys
 
-  // The picture as shown, one RGBA value a pixel in the canvas's byte order.
+  // The picture as shown, one RGBA value a pixel in the canvas's byte order,
+  // and the same with the port's layer over it, which is what is scaled.
   std::vector<std::uint32_t> picture_;
+  std::vector<std::uint32_t> layered_;
   bool pictureLoaded_ = false;
   std::uint64_t loadedRevision_ = 0;
+  std::uint64_t loadedLayerRevision_ = 0;
   // The picture scaled sharp to the shown area, in the same byte order.
   SharpScaler scaler_;
   std::vector<std::uint32_t> view_;

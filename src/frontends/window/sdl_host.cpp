@@ -24,17 +24,6 @@ namespace {
 
 constexpr int kPictureWidth = DrawingSurface::kWidth;
 
-// The PC timer runs at 1193180 / 65536 Hz = 18.20648193359375 ticks a second.
-constexpr std::uint64_t kTimerNumerator = 1193180;
-constexpr std::uint64_t kTimerDenominator = 65536;
-
-// Long work without waits (the closing dissolve) is shown this many steps a second.
-constexpr int kBusyShowsPerSecond = 60;
-
-// A waiting screen's key poll that finds nothing this many times in a row
-// looks at the window, as a headless run then jumps to the next key.
-constexpr std::uint64_t kPollsBeforeLooking = 1000;
-
 // `text` with every byte that is not printable ASCII written as \xNN: it
 // comes from the environment and goes to a terminal.
 std::string printable(const char* text) {
@@ -96,7 +85,6 @@ std::string whyNoDisplay() {
 }  // namespace
 
 SdlHost::Impl::~Impl() {
-  if (recorder) recorder->flush();
   for (auto& [id, pad] : controllers) sdl::api().GameControllerClose(pad);
   if (conversion) sdl::api().FreeSurface(conversion);
   x11.reset();
@@ -104,34 +92,47 @@ SdlHost::Impl::~Impl() {
   if (sdlStarted) sdl::api().Quit();
 }
 
-std::uint64_t SdlHost::Impl::ticksIn(Uint64 counts) const {
-  const std::uint64_t seconds = counts / frequency;
-  const std::uint64_t rest = counts % frequency;
-  const std::uint64_t whole = seconds * kTimerNumerator;
-  const std::uint64_t ticks = whole / kTimerDenominator;
-  const std::uint64_t carry = whole % kTimerDenominator;
-  return ticks + (carry * frequency + rest * kTimerNumerator) / (kTimerDenominator * frequency);
-}
-
-std::uint64_t SdlHost::Impl::countsUntil(std::uint64_t tick) const {
-  const std::uint64_t scaled = tick * kTimerDenominator;
-  const std::uint64_t seconds = scaled / kTimerNumerator;
-  const std::uint64_t rest = scaled % kTimerNumerator;
-  return seconds * frequency + (rest * frequency + kTimerNumerator - 1) / kTimerNumerator;
-}
-
-std::uint32_t SdlHost::Impl::msUntil(std::uint64_t tick) const {
-  const std::uint64_t due = countsUntil(tick);
-  const std::uint64_t now = elapsed();
-  if (now >= due) return 0;
-  const std::uint64_t ms = ((due - now) * 1000 + frequency - 1) / frequency;
+std::uint32_t SdlHost::Impl::msUntil(std::uint64_t until) {
+  const std::uint64_t current = now();
+  if (current >= until) return 0;
+  const std::uint64_t ms = ((until - current) * 1000 + frequencyCounts - 1) / frequencyCounts;
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(ms, 0x7fffffff));
 }
 
-bool SdlHost::Impl::deliver(Pc& pc, std::uint64_t tick) {
-  const bool changed = pending.applyTo(pc.keyboard, tick, recorder ? &*recorder : nullptr);
-  if (changed && recorder) recorder->flush();
-  return changed;
+void SdlHost::Impl::sleepUntil(std::uint64_t until) {
+  if (windowNeedsPresent && screenShown) show(*screenShown, true);
+  const std::uint32_t ms = msUntil(until);
+  if (ms == 0) return;
+  // Sleep through the bulk of the wait in SDL's event wait, then finish in
+  // short steps so that the wait ends close to the tick boundary.
+  if (ms > 2) {
+    waitForEvent(ms - 2);
+  } else {
+    sdl::api().Delay(1);
+    pump();
+  }
+}
+
+void SdlHost::Impl::waitForNews(std::uint64_t until) {
+  // The window looks at itself again by the next tick at the latest.
+  waitForEvent(std::max<std::uint32_t>(msUntil(until), 1));
+}
+
+void SdlHost::Impl::present(const Pc& pc) {
+  screenShown = &pc.screen;
+  showIfNeeded(pc.screen);
+  // The pointer has no use over the picture in play; it comes back in the menus and a pause.
+  const bool hide = live.inPlay(pc);
+  if (hide != pointerHidden) {
+    pointerHidden = hide;
+    sdl::api().ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
+  }
+}
+
+void SdlHost::Impl::service(const Pc& pc) {
+  screenShown = &pc.screen;
+  if (windowNeedsPresent) show(pc.screen, true);
+  takeScreenshots(pc.screen);
 }
 
 SdlHost::SdlHost(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -143,8 +144,8 @@ std::unique_ptr<SdlHost> SdlHost::open(const WindowOptions& options, std::string
   impl->options = options;
 
   impl->startedAt = options.startedAt ? *options.startedAt : std::chrono::steady_clock::now();
-  if (options.bindings) impl->pending.setBindings(*options.bindings);
-  if (options.record) impl->recorder.emplace(*options.record);
+  if (options.bindings) impl->live.input().setBindings(*options.bindings);
+  impl->live.setLanguage(options.language);
   // Where SDL shows the window's pixels through a renderer of its own
   // (Wayland), it must not wait for the display: 18.2 frames a second do not
   // divide 60 Hz.
@@ -198,84 +199,22 @@ std::unique_ptr<SdlHost> SdlHost::open(const WindowOptions& options, std::string
   // The game has no use for the mouse; its motion would only wake a waiting screen.
   sdl::api().EventState(SDL_MOUSEMOTION, SDL_IGNORE);
   sdl::api().StartTextInput();
-  impl->frequency = std::max<Uint64>(1, sdl::api().GetPerformanceFrequency());
-  impl->start = sdl::api().GetPerformanceCounter();
-  impl->lastBusyShow = impl->start;
+  impl->frequencyCounts = std::max<Uint64>(1, sdl::api().GetPerformanceFrequency());
+  impl->live.begin(options.record);
 
   // No black picture first: the game draws its first picture at once, and it
   // shows at the first wait, a millisecond later.
   return std::unique_ptr<SdlHost>(new SdlHost(std::move(impl)));
 }
 
-std::uint64_t SdlHost::tick() const { return impl_->gameTick; }
-
-// The game's clock is the one a headless replay of this run would read: a wait
-// of N ticks moves it on by N, and a waiting screen's poll moves it only when a
-// key reaches the game. The wall clock paces it: a wait ends at the boundary of
-// its last tick. Key events reach the game only at the points where a replay
-// takes the script's events, stamped with the tick it will take them at.
-void SdlHost::waitTicks(Pc& pc, std::uint64_t ticks) {
-  Impl& m = *impl_;
-  const std::uint64_t target = m.gameTick + ticks;
-  m.showIfNeeded(pc.screen);
-  m.pump();
-  m.takeScreenshots(pc.screen);
-  for (;;) {
-    if (m.windowNeedsPresent) m.show(pc.screen, true);
-    const std::uint32_t ms = m.msUntil(target);
-    if (ms == 0) break;
-    // Sleep through the bulk of the wait in SDL's event wait, then finish in
-    // short steps so that the wait ends close to the tick boundary.
-    if (ms > 2) {
-      m.waitForEvent(ms - 2);
-    } else {
-      sdl::api().Delay(1);
-      m.pump();
-    }
-    m.takeScreenshots(pc.screen);
-  }
-  // A game more than a tick late (the window was dragged, the machine was
-  // busy) does not race to catch up: the lost time counts as a pause.
-  const std::uint64_t due = m.countsUntil(target);
-  const std::uint64_t now = m.elapsed();
-  if (now > m.countsUntil(target + 1)) m.pausedCounts += now - due;
-  m.pump();
-  m.takeScreenshots(pc.screen);
-  m.gameTick = target;
-  // A wait of no ticks leaves the clock where the last look at the keys left
-  // it; a replay took that tick's keys there already, so these wait for the next.
-  if (ticks > 0) m.deliver(pc, m.gameTick);
-}
-
-void SdlHost::emptyPoll(Pc& pc, std::uint64_t count) {
-  // The game empties its key buffer with runs of up to about a hundred polls;
-  // those must cost nothing. Only a poll that has found nothing a thousand
-  // times in a row is a screen waiting for a key: it sleeps until a key comes
-  // or the next tick, and a key that comes reaches the game at a later tick
-  // than the last look, as a replay jumps to it.
-  if (count % kPollsBeforeLooking != 0) return;
-  Impl& m = *impl_;
-  m.showIfNeeded(pc.screen);
-  m.pump();
-  if (m.pending.empty()) {
-    const std::uint32_t ms = m.msUntil(m.wallTick() + 1);
-    m.waitForEvent(std::max<std::uint32_t>(ms, 1));
-  }
-  if (m.windowNeedsPresent) m.show(pc.screen, true);
-  m.takeScreenshots(pc.screen);
-  if (m.pending.empty()) return;
-  const std::uint64_t stamp = std::max(m.gameTick + 1, m.wallTick());
-  // Events that change nothing the game reads (the release of a key typed in a
-  // menu) leave the clock alone: a replay has no line for them.
-  if (m.deliver(pc, stamp)) {
-    // The clock jumps to the key. When that is a tick ahead of the wall clock,
-    // the next wait waits the longer.
-    m.gameTick = stamp;
-  }
-}
+std::uint64_t SdlHost::tick() const { return impl_->live.tick(); }
+void SdlHost::waitTicks(Pc& pc, std::uint64_t ticks) { impl_->live.waitTicks(pc, ticks); }
+void SdlHost::emptyPoll(Pc& pc, std::uint64_t count) { impl_->live.emptyPoll(pc, count); }
+void SdlHost::busy(Pc& pc) { impl_->live.busy(pc); }
 
 void SdlHost::reached(Pc& /*pc*/, const GameEvent& event) {
   Impl& m = *impl_;
+  m.live.noteEvent(event);
   if (!m.options.trace) return;
   // The line of a headless trace, and the milliseconds since start-up.
   const auto since = std::chrono::steady_clock::now() - m.startedAt;
@@ -285,27 +224,6 @@ void SdlHost::reached(Pc& /*pc*/, const GameEvent& event) {
 }
 
 bool SdlHost::wantsFrames() const { return impl_->options.trace != nullptr; }
-
-void SdlHost::busy(Pc& pc) {
-  // One step of long visible work: the window takes its news and shows the
-  // picture, and the steps are paced so that a player can watch the work
-  // happen. Keys wait for the next wait, where a replay takes them too; keys
-  // pressed while the handler has the keyboard type nothing, as then.
-  Impl& m = *impl_;
-  m.pump();
-  if (pc.keyboard.handlerInstalled()) m.pending.swallowTyping();
-  m.showIfNeeded(pc.screen);
-  m.takeScreenshots(pc.screen);
-  const Uint64 period = m.frequency / kBusyShowsPerSecond;
-  Uint64 now = sdl::api().GetPerformanceCounter();
-  if (now < m.lastBusyShow + period) {
-    const Uint64 before = now;
-    sdl::api().Delay(static_cast<Uint32>((m.lastBusyShow + period - now) * 1000 / m.frequency));
-    now = sdl::api().GetPerformanceCounter();
-    m.pausedCounts += now - before;
-  }
-  m.lastBusyShow = now;
-}
 
 int SdlHost::controllersOpen() const { return static_cast<int>(impl_->controllers.size()); }
 

@@ -15,6 +15,8 @@
 
 namespace tamrik {
 
+class Language;
+
 struct WindowOptions {
   int scale = 3;            // window of scale x (320 x 240)
   int width = 0, height = 0;  // a window of this size instead; 0: from the scale
@@ -31,6 +33,8 @@ struct WindowOptions {
   std::optional<std::chrono::steady_clock::time_point> startedAt;
   // The keys and controller buttons of the game's actions; the defaults where null.
   const KeyBindings* bindings = nullptr;
+  // The language of the port's own texts over the picture; German where null.
+  const Language* language = nullptr;
 };
 
 // What the player made of the window: full screen or not, and the size of the

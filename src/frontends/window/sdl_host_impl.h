@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "frontends/key_recorder.h"
+#include "frontends/live/live_host.h"
 #include "frontends/scaler.h"
 #include "frontends/window/sdl_host.h"
 #include "frontends/window/sdl_keymap.h"
@@ -27,7 +27,7 @@
 
 namespace tamrik {
 
-struct SdlHost::Impl {
+struct SdlHost::Impl final : LiveDevice {
   WindowOptions options;
   bool sdlStarted = false;
   SDL_Window* window = nullptr;
@@ -55,21 +55,26 @@ struct SdlHost::Impl {
   int drawnWidth = 0, drawnHeight = 0, drawnViewWidth = 0, drawnViewHeight = 0;
   std::vector<SDL_Rect> changedRects;
 
-  Uint64 start = 0;
-  Uint64 frequency = 1;
-  std::uint64_t gameTick = 0;
+  Uint64 frequencyCounts = 1;
+  // The live game: clock, keys, pause and the port's layer.
+  LiveHost live{*this};
 
   bool pictureLoaded = false;  // `picture` holds a picture at all
   std::uint64_t loadedRevision = 0;
+  std::uint64_t loadedLayerRevision = 0;
+  // The pointer is hidden over the window while the game is in play.
+  bool pointerHidden = false;
+  // The game's screen, as last shown: a wait shows it again when the window asks.
+  const DrawingSurface* screenShown = nullptr;
   std::vector<std::uint32_t> picture;  // the picture as shown, 0xRRGGBB
   bool windowNeedsPresent = true;
 
-  sdl::PendingInput pending;
-  std::optional<KeyRecorder> recorder;
   std::chrono::steady_clock::time_point startedAt;
 
   // Open game controllers by their instance id.
   std::map<SDL_JoystickID, SDL_GameController*> controllers;
+  // Where each controller's left stick leans, each axis from -1 to 1.
+  std::map<SDL_JoystickID, std::pair<double, double>> sticks;
   // F12 was pressed: the picture is written at the next look at the game.
   int screenshotsWanted = 0;
   std::string lastScreenshotStem;
@@ -79,29 +84,19 @@ struct SdlHost::Impl {
   int windowedWidth = 0, windowedHeight = 0;
   bool resized = false;
 
-  Uint64 lastBusyShow = 0;
-  // Time spent showing long work step by step: it is not game time, so the
-  // timer reads after it as headless play reads it.
-  Uint64 pausedCounts = 0;
+  ~Impl() override;
 
-  ~Impl();
+  // --- the device below the live game (sdl_host.cpp) ---
 
-  // --- time (sdl_host.cpp) ---
-
-  // Whole timer ticks in `counts` of the performance counter, exactly:
-  // floor(counts x 1193180 / (65536 x frequency)), without overflow.
-  std::uint64_t ticksIn(Uint64 counts) const;
-  // Counts of the performance counter from start-up to the beginning of tick
-  // `tick`: ceil(tick x 65536 x frequency / 1193180).
-  std::uint64_t countsUntil(std::uint64_t tick) const;
-  Uint64 elapsed() const { return sdl::api().GetPerformanceCounter() - start - pausedCounts; }
-  Uint64 realElapsed() const { return sdl::api().GetPerformanceCounter() - start; }
-  std::uint64_t wallTick() const { return ticksIn(elapsed()); }
-  // Whole milliseconds, rounded up, from now until tick `tick` begins; 0 when it has.
-  std::uint32_t msUntil(std::uint64_t tick) const;
-  // Hands the collected key events to the game, stamped with `tick`; true
-  // when they changed what the game reads.
-  bool deliver(Pc& pc, std::uint64_t tick);
+  std::uint64_t now() override { return sdl::api().GetPerformanceCounter(); }
+  std::uint64_t frequency() const override { return frequencyCounts; }
+  void sleepUntil(std::uint64_t until) override;
+  void waitForNews(std::uint64_t until) override;
+  void poll() override { pump(); }
+  void present(const Pc& pc) override;
+  void service(const Pc& pc) override;
+  // Whole milliseconds, rounded up, from now until the clock reads `until`; 0 when it has.
+  std::uint32_t msUntil(std::uint64_t until);
 
   // --- the window's news (sdl_input.cpp) ---
 
@@ -112,7 +107,7 @@ struct SdlHost::Impl {
   void waitForEvent(std::uint32_t ms);
   void openController(int deviceIndex);
   void closeController(SDL_JoystickID id);
-  // The left stick leans like the arrows, with some play so that it does not flicker.
+  // The left stick leans like the arrows.
   void stick(SDL_JoystickID id, Uint8 axis, Sint16 value);
   // Where lines about screenshots go.
   std::ostream& messages() const;

@@ -19,9 +19,6 @@ namespace {
 constexpr int kPictureWidth = DrawingSurface::kWidth;
 constexpr int kPictureHeight = DrawingSurface::kHeight;
 
-// The stick's directions, as sources of the pad's keys beside its buttons.
-constexpr int kStickLeft = 1000, kStickRight = 1001, kStickUp = 1002, kStickDown = 1003;
-
 // "tamrik-2026-12-22-134501" for the local time `t`.
 std::string screenshotStem(std::time_t t) {
   std::tm local{};
@@ -40,18 +37,18 @@ void SdlHost::Impl::handle(const SDL_Event& e) {
       const SDL_Keysym& k = e.key.keysym;
       const bool modifier = (k.mod & (KMOD_SHIFT | KMOD_CTRL | KMOD_ALT | KMOD_MODE | KMOD_GUI)) != 0;
       const bool digitWanted = sdl::numberRowTypesDigit(k.scancode, sdl::api().GetKeyFromScancode(k.scancode), modifier);
-      const sdl::PortKey action = pending.keyDown(static_cast<int>(k.scancode), (k.mod & KMOD_NUM) != 0,
+      const PortKey action = live.input().keyDown(sdl::pcKeyOf(k.scancode), (k.mod & KMOD_NUM) != 0,
                                                   (k.mod & KMOD_ALT) != 0, e.key.repeat != 0, digitWanted);
-      if (action == sdl::PortKey::ToggleFullScreen) toggleFullScreen();
-      if (action == sdl::PortKey::Screenshot) ++screenshotsWanted;
+      if (action == PortKey::ToggleFullScreen) toggleFullScreen();
+      if (action == PortKey::Screenshot) ++screenshotsWanted;
       break;
     }
-    case SDL_KEYUP: pending.keyUp(static_cast<int>(e.key.keysym.scancode)); break;
-    case SDL_TEXTINPUT: pending.text(e.text.text); break;
+    case SDL_KEYUP: live.input().keyUp(sdl::pcKeyOf(e.key.keysym.scancode)); break;
+    case SDL_TEXTINPUT: live.input().text(e.text.text); break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_RESIZED) noteWindowSize();
       switch (e.window.event) {
-        case SDL_WINDOWEVENT_FOCUS_LOST: pending.focusLost(); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: live.input().focusLost(); break;
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESIZED:
@@ -69,7 +66,7 @@ void SdlHost::Impl::handle(const SDL_Event& e) {
     case SDL_CONTROLLERDEVICEREMOVED: closeController(e.cdevice.which); break;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
-      pending.padButton(e.cbutton.which, e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
+      live.input().padButton(e.cbutton.which, e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
       break;
     case SDL_CONTROLLERAXISMOTION: stick(e.caxis.which, e.caxis.axis, e.caxis.value); break;
     default: break;
@@ -106,7 +103,8 @@ void SdlHost::Impl::openController(int deviceIndex) {
 }
 
 void SdlHost::Impl::closeController(SDL_JoystickID id) {
-  pending.padRemoved(id);
+  live.input().padRemoved(id);
+  sticks.erase(id);
   const auto it = controllers.find(id);
   if (it == controllers.end()) return;
   sdl::api().GameControllerClose(it->second);
@@ -114,15 +112,10 @@ void SdlHost::Impl::closeController(SDL_JoystickID id) {
 }
 
 void SdlHost::Impl::stick(SDL_JoystickID id, Uint8 axis, Sint16 value) {
-  auto lean = [&](int negative, int positive, int negScan, int posScan) {
-    const int v = value;
-    if (v <= -sdl::kStickPress) pending.padControl(id, negative, negScan, true);
-    if (v > -sdl::kStickRelease) pending.padControl(id, negative, negScan, false);
-    if (v >= sdl::kStickPress) pending.padControl(id, positive, posScan, true);
-    if (v < sdl::kStickRelease) pending.padControl(id, positive, posScan, false);
-  };
-  if (axis == SDL_CONTROLLER_AXIS_LEFTX) lean(kStickLeft, kStickRight, scan::kLeft, scan::kRight);
-  if (axis == SDL_CONTROLLER_AXIS_LEFTY) lean(kStickUp, kStickDown, scan::kUp, scan::kDown);
+  auto& [x, y] = sticks[id];
+  if (axis == SDL_CONTROLLER_AXIS_LEFTX) x = value / 32767.0;
+  if (axis == SDL_CONTROLLER_AXIS_LEFTY) y = value / 32767.0;
+  if (axis == SDL_CONTROLLER_AXIS_LEFTX || axis == SDL_CONTROLLER_AXIS_LEFTY) live.input().padStick(id, x, y);
 }
 
 std::ostream& SdlHost::Impl::messages() const { return options.messages ? *options.messages : std::cerr; }
@@ -145,10 +138,12 @@ void SdlHost::Impl::takeScreenshots(const DrawingSurface& screen) {
     }
     const RgbPicture picture{kPictureWidth, kPictureHeight, shownPicture(screen)};
     std::string error;
-    if (writePng(file.string(), picture, error))
+    const bool written = writePng(file.string(), picture, error);
+    if (written)
       messages() << "tamrik: screenshot " << file.string() << '\n';
     else
       messages() << "tamrik: no screenshot: " << error << '\n';
+    live.noteScreenshot(written);
     messages().flush();
   }
 }

@@ -19,7 +19,7 @@ struct SDL_SysWMinfo;
   X(Init) X(InitSubSystem) X(IsGameController) X(JoystickAttachVirtualEx) X(JoystickClose)              \
   X(JoystickDetachVirtual) X(JoystickInstanceID) X(JoystickOpen) X(JoystickSetVirtualAxis)              \
   X(JoystickSetVirtualButton) X(LoadFunction) X(LoadObject) X(LockSurface) X(MapRGB) X(PollEvent)       \
-  X(PushEvent) X(Quit) X(SetHint) X(SetWindowFullscreen) X(SetWindowMinimumSize) X(StartTextInput)      \
+  X(PushEvent) X(Quit) X(SetHint) X(SetWindowFullscreen) X(SetWindowMinimumSize) X(ShowCursor) X(StartTextInput)      \
   X(UnloadObject) X(UnlockSurface) X(UpdateWindowSurface) X(UpdateWindowSurfaceRects) X(UpperBlit)      \
   X(WaitEventTimeout)
 

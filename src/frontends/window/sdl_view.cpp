@@ -89,8 +89,12 @@ void SdlHost::Impl::coverScreen() {
 
 void SdlHost::Impl::load(const DrawingSurface& screen) {
   picture = shownPicture(screen);
+  // The port's layer goes over the picture as shown, never into the game's screen.
+  const PortLayer& layer = live.layer();
+  if (layer.visible()) layer.drawOver(picture, kStandardRgb);
   pictureLoaded = true;
   loadedRevision = screen.revision();
+  loadedLayerRevision = layer.revision();
 }
 
 std::pair<int, int> SdlHost::Impl::shownSize(const SDL_Surface* surface) const {
@@ -173,7 +177,9 @@ void SdlHost::Impl::show(const DrawingSurface& screen, bool whole) {
 }
 
 void SdlHost::Impl::showIfNeeded(const DrawingSurface& screen) {
-  if (windowNeedsPresent || !pictureLoaded || screen.revision() != loadedRevision) show(screen, windowNeedsPresent);
+  if (windowNeedsPresent || !pictureLoaded || screen.revision() != loadedRevision ||
+      live.layer().revision() != loadedLayerRevision)
+    show(screen, windowNeedsPresent);
 }
 
 }  // namespace tamrik
