@@ -47,8 +47,8 @@ EM_JS(void, tamrik_js_reads_held_keys, (int held), { Module.page.readsHeldKeys(!
 
 // In play the pointer has no use over the picture: it hides there.
 EM_JS(void, tamrik_js_hide_pointer, (int hide), {
-  const canvas = Module.canvas || document.querySelector('canvas');
-  if (canvas) canvas.style.cursor = hide ? 'none' : '';
+  const canvas = Module.canvas || document.querySelector("canvas");
+  if (canvas) canvas.style.cursor = hide ? "none" : "auto";
 });
 
 namespace tamrik {
