@@ -71,5 +71,38 @@ TEST(Figure, OneFigureAfterEveryScreenInTheMiddleOfAFrame) {
   fs::remove_all(dir);
 }
 
+// The coins blink every 49 frames, drawn afresh while the figure is shown. A
+// figure that stands or jumps half over a coin's cell must stay whole, and no
+// piece of it may stay behind on the coin once it moves on.
+TEST(Figure, OneFigureBesideABlinkingCoin) {
+  std::vector<std::string> rows = floorRoom('.');
+  // A column of coins left of the start, which a figure half over it does not take.
+  for (const int r : {13, 14, 15, 16}) rows[static_cast<std::size_t>(r)][9] = 'O';
+  struct Case {
+    const char* what;
+    const char* keys;
+  };
+  const Case cases[] = {
+      {"standing half over the coins", "3 down left\n5 up left\n"},
+      {"past the blink, walking away to the right", "3 down left\n5 up left\n54 down right\n"},
+      {"past the blink, walking on into the coin", "3 down left\n5 up left\n54 down left\n"},
+      {"past the blink, jumping beside the coins", "3 down left\n5 up left\n54 down space\n55 up space\n"},
+      {"jumping beside the coins through the blink", "3 down left\n5 up left\n44 down space\n45 up space\n"},
+  };
+  for (const Case& c : cases)
+    for (const std::uint64_t end : {52u, 54u, 56u, 58u, 60u, 64u, 70u, 80u, 99u, 102u}) {
+      PlayRun run(TestWorld().room(1, 1, rows), c.keys, end);
+      run.play(100, 160);
+      ASSERT_FALSE(run.frames().empty()) << c.what;
+      const DrawingSurface::Page shown = run.pc.screen.displayed();
+      const DrawingSurface::Page want = roomWithOneFigure(run.game);
+      int wrong = 0;
+      for (std::size_t i = 10 * DrawingSurface::kWidth; i < 190 * DrawingSurface::kWidth; ++i)
+        wrong += shown[i] != want[i];
+      EXPECT_EQ(wrong, 0) << c.what << ", tick " << end << ": the figure at (" << run.game.state.playerX << ", "
+                          << run.game.state.playerY << ")";
+    }
+}
+
 }  // namespace
 }  // namespace tamrik

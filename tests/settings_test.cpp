@@ -41,6 +41,7 @@ TEST(Settings, AFileOfEverySettingIsRead) {
       "scale = 5\r\n"
       "  window-size=1000 x 750  \r\n"
       "FullScreen = Yes\r\n"
+      "window-maximized = on\r\n"
       "language = en\r\n"
       "save-dir = ~/games/tamrik\r\n"
       "key.jump = w, SPACE\r\n"
@@ -54,6 +55,7 @@ TEST(Settings, AFileOfEverySettingIsRead) {
   EXPECT_EQ(s.windowWidth, 1000);
   EXPECT_EQ(s.windowHeight, 750);
   EXPECT_TRUE(s.fullscreen);
+  EXPECT_TRUE(s.windowMaximized);
   EXPECT_EQ(s.language, "en");
   EXPECT_EQ(s.saveDir, "/home/ann/games/tamrik");
   EXPECT_EQ(s.bindings.keys(GameAction::Jump), (std::vector<PhysicalKey>{key("w"), key("space")}));
@@ -71,6 +73,8 @@ TEST(Settings, TheDefaultFileSaysEverySettingAtItsDefault) {
   EXPECT_EQ(s.scale, defaults.scale);
   EXPECT_EQ(s.windowWidth, 0);
   EXPECT_FALSE(s.fullscreen);
+  EXPECT_FALSE(s.windowMaximized);
+  EXPECT_NE(defaultSettingsText().find("\nwindow-maximized = no\n"), std::string::npos);
   EXPECT_EQ(s.language, "de");
   EXPECT_EQ(s.saveDir, "");
   for (const GameActionInfo& a : gameActions()) {
@@ -101,6 +105,7 @@ TEST(Settings, BadLinesAreToldWithTheirNumberAndLeftOut) {
       {"window-size = 100x100", "window-size needs WIDTHxHEIGHT"},
       {"window-size = big", "window-size needs WIDTHxHEIGHT"},
       {"fullscreen = maybe", "fullscreen needs yes or no"},
+      {"window-maximized = wide", "window-maximized needs yes or no, not 'wide'"},
       {"language = fr", "language needs one of de, en, not 'fr'"},
       {"save-dir = games", "save-dir needs a folder that begins with / or ~/"},
       {"key.jump = spcae", "key.jump: no key is called 'spcae'"},

@@ -26,8 +26,10 @@
 #include <thread>
 #include <vector>
 
+#include "draw/sprites.h"
 #include "files/png_file.h"
 #include "test_support.h"
+#include "world/world_text.h"
 
 extern char** environ;
 
@@ -421,6 +423,236 @@ TEST(WindowFullScreen, CoversTheScreenAndGoesBackToTheWindow) {
       }
     }
   }
+}
+
+// --- the window on the screen: its place, its maximized state, its icon ---
+
+// A screen of the test's own, with openbox or none, and the game on it with a
+// settings folder of its own.
+class Desk {
+ public:
+  Desk(const Scratch& s, int width, int height, bool windowManager, const std::string& workArea = "")
+      : s_(s), x_(width, height, s.dir / "xvfb.log") {
+    if (x_.display().empty()) {
+      ADD_FAILURE() << "Xvfb did not start: " << slurp(s.dir / "xvfb.log");
+      return;
+    }
+    // A panel along an edge: the part of the screen that windows may take, as a desktop says it.
+    auto setWorkArea = [&] {
+      if (!workArea.empty())
+        std::system(x_.on("xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA '" + workArea + "'").c_str());
+    };
+    if (windowManager) {
+      manager_.emplace(std::vector<std::string>{"openbox"}, EnvChanges{{"DISPLAY", x_.display()}},
+                       s.dir / "openbox.log");
+      if (!waitUntil(std::chrono::seconds(15), [&] {
+            return output(x_.on("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null")).find("window id") !=
+                   std::string::npos;
+          }))
+        ADD_FAILURE() << "openbox did not start: " << slurp(s.dir / "openbox.log");
+    }
+    setWorkArea();
+    fs::create_directories(s.dir / "config" / "tamrik");
+  }
+  const XServer& x() const { return x_; }
+  fs::path settings() const { return s_.dir / "config" / "tamrik" / "tamrik.conf"; }
+  fs::path trace() const { return s_.dir / "trace.jsonl"; }
+
+  // Starts the game with `args` until its title shows; its window's id, or "".
+  std::string start(const std::vector<std::string>& args) {
+    game_.reset();
+    followed_.reset();
+    followed_.emplace(trace());
+    std::vector<std::string> argv{TAMRIK_EXE, "--save-dir", (s_.dir / "saves").string(), "--trace", followed_->arg()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    game_.emplace(argv,
+                  EnvChanges{{"DISPLAY", x_.display()},
+                             {"XDG_CONFIG_HOME", (s_.dir / "config").string()},
+                             {"WAYLAND_DISPLAY", std::nullopt},
+                             {"SDL_VIDEODRIVER", std::nullopt}},
+                  s_.dir / "game.log");
+    if (!game_->started() ||
+        !waitUntil(std::chrono::seconds(15), [&] { return tickOf(slurp(trace()), "title").has_value(); }))
+      return "";
+    std::string window = output(x_.on("timeout 10 xdotool search --sync --pid " + std::to_string(game_->pid()) +
+                                      " --name '^Tamrik$' 2>/dev/null | head -1"));
+    window = window.substr(0, window.find('\n'));
+    if (!window.empty()) std::system(x_.on("xdotool windowfocus --sync " + window).c_str());
+    return window;
+  }
+  bool key(const std::string& k) const { return std::system(x_.on("xdotool key " + k).c_str()) == 0; }
+  // From the title through the menu to its "4": the program ends.
+  bool quit() {
+    return key("space") &&
+           waitUntil(std::chrono::seconds(10), [&] { return tickOf(slurp(trace()), "menu").has_value(); }) &&
+           key("4") && game_->waitFor(std::chrono::seconds(10));
+  }
+  std::string log() const { return slurp(s_.dir / "game.log"); }
+
+ private:
+  const Scratch& s_;
+  XServer x_;
+  std::optional<Child> manager_;
+  std::optional<test::FollowedTrace> followed_;
+  std::optional<Child> game_;
+};
+
+// The numbers of a property of `window` (32-bit items), "" where it has none.
+std::vector<unsigned long> windowProperty(const XServer& x, const std::string& window, const std::string& name) {
+  const std::string text =
+      output(x.on("xprop -id " + window + " -notype -f " + name + " 32c ' = $0+\\n' " + name + " 2>/dev/null"));
+  std::vector<unsigned long> items;
+  const std::size_t eq = text.find(" = ");
+  if (eq == std::string::npos) return items;
+  for (const char* p = text.c_str() + eq + 3; *p;) {
+    char* end = nullptr;
+    const unsigned long v = std::strtoul(p, &end, 10);
+    if (end == p) break;
+    items.push_back(v);
+    p = end;
+    while (*p == ',' || *p == ' ') ++p;
+  }
+  return items;
+}
+
+// The window's place with the window manager's frame around it.
+std::optional<Area> framedArea(const XServer& x, const std::string& window) {
+  std::optional<Area> a = windowArea(x, window);
+  if (!a) return a;
+  const std::vector<unsigned long> f = windowProperty(x, window, "_NET_FRAME_EXTENTS");  // left, right, top, bottom
+  if (f.size() == 4) {
+    a->x -= static_cast<int>(f[0]);
+    a->y -= static_cast<int>(f[2]);
+    a->w += static_cast<int>(f[0] + f[1]);
+    a->h += static_cast<int>(f[2] + f[3]);
+  }
+  return a;
+}
+
+TEST(WindowPlace, FitsInsideTheFreePartOfTheScreenCentredIn4To3) {
+  if (!fullScreenToolsPresent()) GTEST_SKIP() << "needs Xvfb, xwd, xdotool, xwininfo, xprop and openbox";
+  struct Case {
+    const char* what;
+    int screenWidth, screenHeight;
+    bool windowManager;
+    const char* workArea;  // the free part of the screen, as a panel leaves it; "" the whole screen
+    std::vector<std::string> args;
+    const char* settings;
+    Area free;      // where the window and its frame must fit, centred
+    bool fourToThree;  // the window itself is 4:3
+  };
+  const Case cases[] = {
+      {"--scale 5 on a bare 1280 x 1024 server", 1280, 1024, false, "", {"--scale", "5"}, "", {0, 0, 1280, 1024}, true},
+      {"--scale 5 under openbox", 1280, 1024, true, "", {"--scale", "5"}, "", {0, 0, 1280, 1024}, true},
+      {"scale 3 on 1366 x 768 with a panel", 1366, 768, true, "0, 0, 1366, 728", {}, "", {0, 0, 1366, 728}, true},
+      {"a stored 1280 x 1005 on 1366 x 768 with a panel", 1366, 768, true, "0, 40, 1366, 728", {},
+       "window-size = 1280x1005\n", {0, 40, 1366, 728}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch s("place");
+    Desk desk(s, c.screenWidth, c.screenHeight, c.windowManager, c.workArea);
+    std::ofstream(desk.settings()) << c.settings;
+    const std::string window = desk.start(c.args);
+    ASSERT_FALSE(window.empty()) << desk.log();
+    const std::string fault = eventually(std::chrono::seconds(3), [&]() -> std::string {
+      const std::optional<Area> inner = windowArea(desk.x(), window);
+      const std::optional<Area> outer = framedArea(desk.x(), window);
+      if (!inner || !outer) return "no window";
+      const std::string says = "the window " + describe(*inner) + ", framed " + describe(*outer);
+      const Area& f = c.free;
+      if (outer->x < f.x || outer->y < f.y || outer->x + outer->w > f.x + f.w || outer->y + outer->h > f.y + f.h)
+        return says + " is not inside " + describe(f);
+      if (c.fourToThree && inner->w * 3 != inner->h * 4) return says + " is not 4:3";
+      // As large as fits: touching the free part on one side or the other.
+      if (outer->w + 4 < f.w && outer->h + 3 < f.h) return says + " could be larger";
+      const int left = outer->x - f.x, right = f.x + f.w - outer->x - outer->w;
+      const int top = outer->y - f.y, bottom = f.y + f.h - outer->y - outer->h;
+      if (std::abs(left - right) > 1 || std::abs(top - bottom) > 1) return says + " is not centred";
+      return "";
+    });
+    EXPECT_EQ(fault, "");
+    ASSERT_TRUE(desk.quit()) << desk.log();
+    // The size the window was fitted to is not the player's: a stored size stays as it was.
+    EXPECT_EQ(slurp(desk.settings()).find("window-size = 1280x1005") != std::string::npos, *c.settings != 0)
+        << slurp(desk.settings());
+  }
+}
+
+TEST(WindowPlace, TheMaximizedWindowStaysSoThroughFullScreenAndTheNextStart) {
+  if (!fullScreenToolsPresent()) GTEST_SKIP() << "needs Xvfb, xwd, xdotool, xwininfo, xprop and openbox";
+  Scratch s("maximized");
+  Desk desk(s, 1280, 1024, true);
+  auto maximized = [&](const std::string& window) {
+    const std::string names = output(desk.x().on("xprop -id " + window + " _NET_WM_STATE 2>/dev/null"));
+    return names.find("_NET_WM_STATE_MAXIMIZED_VERT") != std::string::npos &&
+           names.find("_NET_WM_STATE_MAXIMIZED_HORZ") != std::string::npos &&
+           names.find("FULLSCREEN") == std::string::npos;
+  };
+  // A double click on the title bar maximizes a window under openbox, and restores it.
+  auto doubleClickTitle = [&](const std::string& window) {
+    const std::optional<Area> outer = framedArea(desk.x(), window);
+    ASSERT_TRUE(outer);
+    ASSERT_EQ(std::system(desk.x()
+                              .on("xdotool mousemove " + std::to_string(outer->x + 100) + " " +
+                                  std::to_string(outer->y + 8) + " click --repeat 2 --delay 80 1")
+                              .c_str()),
+              0);
+  };
+  auto fullScreenAndBack = [&](const std::string& window) {
+    ASSERT_TRUE(desk.key("F11"));
+    EXPECT_TRUE(waitUntil(std::chrono::seconds(3), [&] {
+      return output(desk.x().on("xprop -id " + window + " _NET_WM_STATE")).find("FULLSCREEN") != std::string::npos;
+    }));
+    ASSERT_TRUE(desk.key("F11"));
+  };
+
+  std::string window = desk.start({});
+  ASSERT_FALSE(window.empty()) << desk.log();
+  doubleClickTitle(window);
+  ASSERT_TRUE(waitUntil(std::chrono::seconds(3), [&] { return maximized(window); })) << "openbox did not maximize";
+  fullScreenAndBack(window);
+  EXPECT_TRUE(waitUntil(std::chrono::seconds(3), [&] { return maximized(window); }))
+      << "after full screen the window is " << describe(windowArea(desk.x(), window).value_or(Area{}));
+  ASSERT_TRUE(desk.quit()) << desk.log();
+  // Kept as maximized; the window's own size is still the one of the scale.
+  std::string kept = slurp(desk.settings());
+  EXPECT_NE(kept.find("\nwindow-maximized = yes\n"), std::string::npos) << kept;
+  EXPECT_NE(kept.find("\nwindow-size =\n"), std::string::npos) << kept;
+
+  // The next start is maximized at once, and so after full screen.
+  window = desk.start({});
+  ASSERT_FALSE(window.empty()) << desk.log();
+  EXPECT_TRUE(waitUntil(std::chrono::seconds(3), [&] { return maximized(window); })) << "not maximized at the start";
+  fullScreenAndBack(window);
+  EXPECT_TRUE(waitUntil(std::chrono::seconds(3), [&] { return maximized(window); })) << "not maximized after F11";
+  // Restored, it has the size of the scale, and it is kept so.
+  doubleClickTitle(window);
+  EXPECT_TRUE(waitUntil(std::chrono::seconds(3), [&] {
+    const std::optional<Area> a = windowArea(desk.x(), window);
+    return !maximized(window) && a && a->w == 960 && a->h == 720;
+  })) << "restored to " << describe(windowArea(desk.x(), window).value_or(Area{}));
+  ASSERT_TRUE(desk.quit()) << desk.log();
+  kept = slurp(desk.settings());
+  EXPECT_NE(kept.find("\nwindow-maximized = no\n"), std::string::npos) << kept;
+  EXPECT_NE(kept.find("\nwindow-size =\n"), std::string::npos) << kept;
+}
+
+TEST(WindowPlace, TheFigureIsTheWindowsIcon) {
+  if (!fullScreenToolsPresent()) GTEST_SKIP() << "needs Xvfb, xwd, xdotool, xwininfo, xprop and openbox";
+  Scratch s("icon");
+  Desk desk(s, 800, 600, false);
+  const std::string window = desk.start({});
+  ASSERT_FALSE(window.empty()) << desk.log();
+  const std::vector<unsigned long> icon = windowProperty(desk.x(), window, "_NET_WM_ICON");
+  ASSERT_GE(icon.size(), 2u) << "the window has no icon";
+  ASSERT_EQ(icon[0], 64u);
+  ASSERT_EQ(icon[1], 64u);
+  // The pixels of the desktop's icon, opaque.
+  std::vector<unsigned long> want{64, 64};
+  for (const std::uint32_t rgb : figureIcon(builtInWorld().sprites, 64)) want.push_back(0xFF000000ul | rgb);
+  EXPECT_EQ(icon, want);
+  ASSERT_TRUE(desk.quit()) << desk.log();
 }
 
 // --- no display ---

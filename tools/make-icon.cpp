@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Draws the program's icon at build time: the figure's first bitmap of the
-// built-in world, each pixel a block, centred in a square PNG.
+// built-in world, each pixel a block, centred in a square PNG. The window
+// shows the same icon, drawn when it opens.
 #include <cstdlib>
 #include <iostream>
 #include <string>
 
-#include "pc/picture.h"
+#include "draw/sprites.h"
 #include "files/png_file.h"
 #include "world/world_text.h"
 
@@ -15,20 +16,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int size = std::atoi(argv[1]);
-  const auto& bitmap = tamrik::builtInWorld().sprites[0];  // [y][x]
-  const int block = size / 10;
-  if (block < 1) {
+  if (size < 10) {
     std::cerr << "tamrik-make-icon: size " << size << " is under 10 pixels\n";
     return 2;
   }
-  const int margin = (size - 10 * block) / 2;
-  tamrik::RgbPicture icon{size, size, std::vector<std::uint32_t>(static_cast<std::size_t>(size * size), 0)};
-  for (int y = 0; y < 10 * block; ++y)
-    for (int x = 0; x < 10 * block; ++x) {
-      const int c = bitmap[static_cast<std::size_t>(y / block)][static_cast<std::size_t>(x / block)] & 15;
-      icon.pixels[static_cast<std::size_t>((margin + y) * size + margin + x)] = tamrik::kStandardRgb[static_cast<std::size_t>(c)];
-    }
   std::string error;
+  const tamrik::RgbPicture icon{size, size, tamrik::figureIcon(tamrik::builtInWorld().sprites, size)};
   if (!tamrik::writePng(argv[2], icon, error)) {
     std::cerr << "tamrik-make-icon: " << error << '\n';
     return 2;

@@ -25,6 +25,7 @@
 #include "files/output_file.h"
 #include "pc/pc.h"
 #include "pc/picture.h"
+#include "draw/sprites.h"
 #include "files/png_file.h"
 #ifndef TAMRIK_WEB
 #include "frontends/window/sdl_host.h"
@@ -189,6 +190,7 @@ void rememberChoices(const PlayerSettings& settings, const Options& o, const Win
   std::vector<std::pair<std::string_view, std::string>> changes;
   if (choice.fullscreen != opened.fullscreen) changes.emplace_back("fullscreen", choice.fullscreen ? "yes" : "no");
   if (choice.resized) changes.emplace_back("window-size", windowSizeText(choice.width, choice.height));
+  if (choice.maximized != opened.maximized) changes.emplace_back("window-maximized", choice.maximized ? "yes" : "no");
   if (!o.language.empty() && o.language != settings.file.settings().language)
     changes.emplace_back("language", o.language);
   // A file that could not be read is never written over (that was told at start-up).
@@ -361,6 +363,12 @@ int runWindow(const Options& o, std::ostream& err, const PlayerSettings* setting
     w.width = chosen.windowWidth;
     w.height = chosen.windowHeight;
   }
+  // A window of the size --scale asks for is not maximized.
+  w.maximized = !o.scaleGiven && chosen.windowMaximized;
+  // The window's icon: the world's figure, as on the desktop.
+  constexpr int kIconSide = 64;
+  w.iconSide = kIconSide;
+  for (const std::uint32_t rgb : figureIcon(world->sprites, kIconSide)) w.icon.push_back(0xFF000000u | rgb);
   w.bindings = &chosen.bindings;
   const Language* language = findLanguage(o.language.empty() ? chosen.language : o.language);
   if (!language) language = &germanLanguage();

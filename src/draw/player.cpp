@@ -45,4 +45,8 @@ void redrawShownFigure(Game& game) {
   if (game.session.figureShown) placeFigure(game);
 }
 
+void liftShownFigure(Game& game) {
+  if (game.session.figureShown) placeFigure(game);
+}
+
 }  // namespace tamrik

@@ -18,4 +18,9 @@ void drawPlayer(Game& game);
 // stood on the screen before, so that the next exclusive-or takes it away.
 void redrawShownFigure(Game& game);
 
+// Takes the shown figure off the screen by exclusive-or while the game still
+// counts it as shown: cells drawn afresh now and the figure placed again with
+// redrawShownFigure leave one whole figure over the new cells.
+void liftShownFigure(Game& game);
+
 }  // namespace tamrik

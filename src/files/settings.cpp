@@ -93,11 +93,12 @@ std::string apply(Settings& s, const std::string& key, std::string_view value, c
     s.windowHeight = h;
     return "";
   }
-  if (key == "fullscreen") {
+  if (key == "fullscreen" || key == "window-maximized") {
+    bool& flag = key == "fullscreen" ? s.fullscreen : s.windowMaximized;
     const std::string v = lower(value);
-    if (v == "yes" || v == "true" || v == "on" || v == "1") s.fullscreen = true;
-    else if (v == "no" || v == "false" || v == "off" || v == "0") s.fullscreen = false;
-    else return "fullscreen needs yes or no, not " + shown(value);
+    if (v == "yes" || v == "true" || v == "on" || v == "1") flag = true;
+    else if (v == "no" || v == "false" || v == "off" || v == "0") flag = false;
+    else return key + " needs yes or no, not " + shown(value);
     return "";
   }
   if (key == "language") {
@@ -226,14 +227,18 @@ std::string defaultSettingsText() {
       "# Tamrik's settings, read when the game starts in a window.\n"
       "# Each line is \"setting = value\"; a line that begins with # is a comment.\n"
       "# Options on the command line count before what is set here. The game\n"
-      "# writes back the full screen and the window size chosen while playing and\n"
-      "# the language given with --language, and keeps the rest of the file as it is.\n"
+      "# writes back the full screen, the window size and whether the window is\n"
+      "# maximized as chosen while playing and the language given with\n"
+      "# --language, and keeps the rest of the file as it is.\n"
       "\n"
       "# The window: SCALE times 320 x 240 pixels, 1 to 16.\n"
       "scale = 3\n"
       "# The window's size in pixels as it was last left, WIDTHxHEIGHT; where it\n"
       "# is set it counts instead of the scale (not where --scale is given).\n"
       "window-size =\n"
+      "# Whether the window was last left maximized: yes or no (not where --scale\n"
+      "# is given). The window size above is its size out of the maximized state.\n"
+      "window-maximized = no\n"
       "# Start in full screen: yes or no. Alt+Enter and F11 switch while playing.\n"
       "fullscreen = no\n"
       "# The language of the game's texts: " +

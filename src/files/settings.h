@@ -16,6 +16,7 @@ struct Settings {
   int scale = 3;                            // a window of scale x (320 x 240)
   int windowWidth = 0, windowHeight = 0;    // the window's size as last left; 0: from the scale
   bool fullscreen = false;
+  bool windowMaximized = false;             // the window as last left: maximized
   std::string language = "de";
   std::string saveDir;                      // "~/" taken as the home directory; "": the default
   KeyBindings bindings;

@@ -130,7 +130,12 @@ StepResult frame(Game& game, SessionEnd& end) {
   if (g.score >= 23000) game.world.flags.set(Tile::Barrier, TileClass::Open);
   if (v.objectTick == v.objectPeriod) {
     v.objectTick = 1;
+    // The figure is shown here, and a blinking cell beside it is drawn over
+    // the part of it that reaches in: it is lifted first and placed again
+    // after, so that the exclusive-or that takes it away finds it whole.
+    liftShownFigure(game);
     animateTiles(game);
+    redrawShownFigure(game);
   }
   v.objectTick = v.objectTick + 1;
   v.jumpReq = 0;

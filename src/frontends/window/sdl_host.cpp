@@ -175,6 +175,11 @@ std::unique_ptr<SdlHost> SdlHost::open(const WindowOptions& options, std::string
   const bool sized = options.width > 0 && options.height > 0;
   impl->windowedWidth = sized ? options.width : kPictureWidth * scale;
   impl->windowedHeight = sized ? options.height : 240 * scale;
+  // Made where SDL centres it, on the first display: it fits there first
+  // without the frame, which is known once the window is shown.
+  impl->fitWindowedSize(0, SDL_Rect{0, 0, 0, 0});
+  if (options.maximized && !options.fullscreen) flags |= SDL_WINDOW_MAXIMIZED;
+  impl->maximizedBeforeFullScreen = options.maximized && options.fullscreen;
   impl->window = sdl::api().CreateWindow("Tamrik", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, impl->windowedWidth,
                                   impl->windowedHeight, flags);
   if (!impl->window) {
@@ -183,6 +188,8 @@ std::unique_ptr<SdlHost> SdlHost::open(const WindowOptions& options, std::string
   }
   sdl::api().SetWindowMinimumSize(impl->window, kPictureWidth / 2, 120);
   impl->x11 = sdl::X11Window::of(impl->window);
+  impl->setIcon();
+  impl->fitToScreen();
   if (options.fullscreen && impl->x11) {
     // Where no window manager makes the window full screen, it is still as
     // it was made: that is where it goes back to.
@@ -229,7 +236,8 @@ int SdlHost::controllersOpen() const { return static_cast<int>(impl_->controller
 
 WindowChoice SdlHost::windowChoice() const {
   const Impl& m = *impl_;
-  return {(sdl::api().GetWindowFlags(m.window) & SDL_WINDOW_FULLSCREEN) != 0, m.windowedWidth, m.windowedHeight, m.resized};
+  const bool full = m.fullScreen();
+  return {full, full ? m.maximizedBeforeFullScreen : m.maximized(), m.windowedWidth, m.windowedHeight, m.resized};
 }
 
 void SdlHost::present(const Pc& pc) { impl_->show(pc.screen, true); }

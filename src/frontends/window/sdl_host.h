@@ -21,6 +21,10 @@ struct WindowOptions {
   int scale = 3;            // window of scale x (320 x 240)
   int width = 0, height = 0;  // a window of this size instead; 0: from the scale
   bool fullscreen = false;  // start full-screen at the desktop's resolution
+  bool maximized = false;   // the window maximized (out of full screen); `width` x `height` when restored
+  // The window's icon: `iconSide` x `iconSide` pixels, 0xAARRGGBB, row by row; none when empty.
+  std::vector<std::uint32_t> icon;
+  int iconSide = 0;
   std::ostream* trace = nullptr;  // trace lines, each with "ms" since start-up
   // Every key event as the game saw it, as a headless script (--record).
   std::ostream* record = nullptr;
@@ -37,10 +41,12 @@ struct WindowOptions {
   const Language* language = nullptr;
 };
 
-// What the player made of the window: full screen or not, and the size of the
-// window out of full screen (the size it opened with until it was resized).
+// What the player made of the window: full screen or not, maximized or not,
+// and the size of the window out of both (the size it opened with until it was
+// resized).
 struct WindowChoice {
   bool fullscreen = false;
+  bool maximized = false;  // maximized, or was when full screen began
   int width = 0, height = 0;
   bool resized = false;
 };

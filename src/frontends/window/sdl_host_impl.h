@@ -42,6 +42,9 @@ struct SdlHost::Impl final : LiveDevice {
   // it, and where the window was before it.
   bool placedFullScreen = false;
   std::optional<sdl::ScreenArea> windowedArea;
+  // The window was maximized when full screen began: it is maximized again
+  // when full screen ends, as a window manager does not do it by itself.
+  bool maximizedBeforeFullScreen = false;
   // When a window manager should have answered a request for full screen; 0: none pending.
   Uint64 fullScreenDueAt = 0;
   // The picture is scaled here, straight into the window's own pixels: no
@@ -122,6 +125,18 @@ struct SdlHost::Impl final : LiveDevice {
   void noteWindowSize();
   // Asks the X server for the window's real size: the picture fits that.
   void measure();
+  // Maximized by the window manager now, by SDL's word or the window's own state.
+  bool maximized() const;
+  // The window's size out of full screen and maximized state made to fit
+  // inside the part of display `display` that windows may take (without the
+  // panels), `frame` pixels of the window manager's frame around it, in the
+  // shape it has; a 4:3 window stays exactly 4:3.
+  void fitWindowedSize(int display, const SDL_Rect& frame);
+  // Once the window is shown with its frame: fits it and its frame inside
+  // that part of its display and centres it there.
+  void fitToScreen();
+  // Gives the window the icon of the options, where there is one.
+  void setIcon();
   void toggleFullScreen() { setFullScreen(!fullScreen()); }
   void setFullScreen(bool full);
   // SDL asked for full screen. A window manager does it (or soon will); with

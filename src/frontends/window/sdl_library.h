@@ -13,6 +13,8 @@ struct SDL_SysWMinfo;
   X(ConvertPixels) X(CreateRGBSurfaceWithFormat) X(CreateWindow) X(Delay) X(DestroyWindow) X(EventState) \
   X(FillRect) X(FreeSurface) X(GameControllerClose) X(GameControllerGetButtonFromString)                 \
   X(GameControllerGetJoystick) X(GameControllerOpen) X(GetCurrentVideoDriver) X(GetDisplayBounds)       \
+  X(GetDisplayUsableBounds) X(GetWindowBordersSize) X(MaximizeWindow) X(SetWindowIcon) X(SetWindowPosition)  \
+  X(SetWindowSize)                                                                                      \
   X(GetError) X(GetKeyFromScancode) X(GetKeyboardFocus) X(GetNumVideoDrivers) X(GetPerformanceCounter)  \
   X(GetPerformanceFrequency) X(GetScancodeFromName) X(GetTicks64) X(GetVideoDriver)                     \
   X(GetWindowDisplayIndex) X(GetWindowFlags) X(GetWindowID) X(GetWindowSize) X(GetWindowSurface)        \

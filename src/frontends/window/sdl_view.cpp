@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <tuple>
 
 #include "frontends/window/sdl_host_impl.h"
 #include "frontends/window/sdl_library.h"
@@ -26,10 +28,95 @@ bool plainRgb(const SDL_Surface* surface) {
   return f->BytesPerPixel == 4 && f->Rmask == 0xFF0000u && f->Gmask == 0x00FF00u && f->Bmask == 0x0000FFu;
 }
 
+// `w` x `h` made smaller, where it must be, to fit inside `roomWidth` x
+// `roomHeight`, keeping its shape: a window of 4:3 stays a whole multiple of
+// 4 x 3 pixels, so that the picture fills it without bars.
+std::pair<int, int> fitInside(int w, int h, int roomWidth, int roomHeight) {
+  if (roomWidth <= 0 || roomHeight <= 0 || (w <= roomWidth && h <= roomHeight)) return {w, h};
+  if (w * 3 == h * 4) {
+    const int k = std::max(1, std::min(roomWidth / 4, roomHeight / 3));
+    return {4 * k, 3 * k};
+  }
+  const double f = std::min(static_cast<double>(roomWidth) / w, static_cast<double>(roomHeight) / h);
+  return {std::max(1, static_cast<int>(w * f)), std::max(1, static_cast<int>(h * f))};
+}
+
+// A window manager that frames windows says how at once when it takes a new
+// window; this long is waited for its word.
+constexpr Uint64 kFrameAnswerMs = 300;
+
+// The window manager's frame around the window: x left, y top, w right, h
+// bottom; none without a manager.
+SDL_Rect frameOf(SDL_Window* window, const sdl::X11Window* x11) {
+  if (x11) {
+    if (!x11->fullScreenIsManaged()) return {0, 0, 0, 0};
+    const Uint64 until = sdl::api().GetTicks64() + kFrameAnswerMs;
+    for (;;) {
+      if (const std::optional<sdl::ScreenArea> f = x11->frame())
+        return {std::max(0, f->x), std::max(0, f->y), std::max(0, f->w), std::max(0, f->h)};
+      if (sdl::api().GetTicks64() >= until) return {0, 0, 0, 0};
+      sdl::api().Delay(5);
+    }
+  }
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (sdl::api().GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) return {0, 0, 0, 0};
+  return {std::max(0, left), std::max(0, top), std::max(0, right), std::max(0, bottom)};
+}
+
 }  // namespace
 
+bool SdlHost::Impl::maximized() const {
+  return (sdl::api().GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0 || (x11 && x11->maximized());
+}
+
+void SdlHost::Impl::fitWindowedSize(int display, const SDL_Rect& frame) {
+  SDL_Rect room;
+  if (sdl::api().GetDisplayUsableBounds(display, &room) != 0) return;
+  std::tie(windowedWidth, windowedHeight) =
+      fitInside(windowedWidth, windowedHeight, room.w - frame.x - frame.w, room.h - frame.y - frame.h);
+}
+
+void SdlHost::Impl::fitToScreen() {
+  // Full screen and a maximized window have the size the screen gives them;
+  // their size out of it was fitted before the window was made.
+  if (fullScreen() || maximized()) return;
+  const int display = std::max(0, sdl::api().GetWindowDisplayIndex(window));
+  SDL_Rect room;
+  if (sdl::api().GetDisplayUsableBounds(display, &room) != 0) return;
+  const SDL_Rect frame = frameOf(window, x11.get());
+  const int before = windowedWidth, beforeHeight = windowedHeight;
+  fitWindowedSize(display, frame);
+  // The window's size is noted first: the change that comes back is not the player's.
+  if (windowedWidth != before || windowedHeight != beforeHeight)
+    sdl::api().SetWindowSize(window, windowedWidth, windowedHeight);
+  const int outerWidth = windowedWidth + frame.x + frame.w, outerHeight = windowedHeight + frame.y + frame.h;
+  const int left = room.x + std::max(0, (room.w - outerWidth) / 2), top = room.y + std::max(0, (room.h - outerHeight) / 2);
+  // A window manager puts the frame's corner where the X server is asked
+  // to move the window (SDL does not know the frame yet); SDL places the
+  // inside of the window.
+  if (x11)
+    x11->place({left, top, windowedWidth, windowedHeight});
+  else
+    sdl::api().SetWindowPosition(window, left + frame.x, top + frame.y);
+}
+
+void SdlHost::Impl::setIcon() {
+  const int side = options.iconSide;
+  if (side <= 0 || options.icon.size() != static_cast<std::size_t>(side) * static_cast<std::size_t>(side)) return;
+  SDL_Surface* icon = sdl::api().CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!icon) return;
+  for (int y = 0; y < side; ++y)
+    std::copy_n(options.icon.data() + static_cast<std::ptrdiff_t>(y) * side, side,
+                reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(icon->pixels) +
+                                                 static_cast<std::ptrdiff_t>(y) * icon->pitch));
+  sdl::api().SetWindowIcon(window, icon);
+  sdl::api().FreeSurface(icon);
+}
+
 void SdlHost::Impl::noteWindowSize() {
-  if ((sdl::api().GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0) return;
+  // A maximized window's size is the screen's: the player's size is the one
+  // it goes back to.
+  if ((sdl::api().GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0 || maximized()) return;
   int w = 0, h = 0;
   sdl::api().GetWindowSize(window, &w, &h);
   if (w <= 0 || h <= 0 || (w == windowedWidth && h == windowedHeight)) return;
@@ -52,6 +139,7 @@ void SdlHost::Impl::measure() {
 
 void SdlHost::Impl::setFullScreen(bool full) {
   if (full) {
+    maximizedBeforeFullScreen = maximized();
     if (x11) windowedArea = x11->area();
     sdl::api().SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     askedForFullScreen();
@@ -61,6 +149,8 @@ void SdlHost::Impl::setFullScreen(bool full) {
     // What the program placed it puts back; a window manager puts back its own.
     if (placedFullScreen && x11 && windowedArea) x11->place(*windowedArea);
     placedFullScreen = false;
+    if (maximizedBeforeFullScreen) sdl::api().MaximizeWindow(window);
+    maximizedBeforeFullScreen = false;
   }
   measure();
   windowNeedsPresent = true;

@@ -142,6 +142,30 @@ bool X11Window::fullScreenIsManaged() const {
   return guard.fine() && supported;
 }
 
+bool X11Window::maximized() const {
+  auto* d = static_cast<Display*>(display_);
+  ErrorsNoted guard(*lib_, d);
+  const Atom across = lib_->internAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+  const Atom down = lib_->internAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+  bool wide = false, tall = false;
+  for (unsigned long atom : property32(*lib_, d, window_, lib_->internAtom(d, "_NET_WM_STATE", False), XA_ATOM)) {
+    wide = wide || atom == across;
+    tall = tall || atom == down;
+  }
+  return guard.fine() && wide && tall;
+}
+
+std::optional<ScreenArea> X11Window::frame() const {
+  auto* d = static_cast<Display*>(display_);
+  ErrorsNoted guard(*lib_, d);
+  const std::vector<unsigned long> extents =
+      property32(*lib_, d, window_, lib_->internAtom(d, "_NET_FRAME_EXTENTS", False), XA_CARDINAL);
+  if (!guard.fine() || extents.size() != 4) return std::nullopt;
+  // Left, right, top, bottom.
+  return ScreenArea{static_cast<int>(extents[0]), static_cast<int>(extents[2]), static_cast<int>(extents[1]),
+                    static_cast<int>(extents[3])};
+}
+
 void X11Window::place(const ScreenArea& to) const {
   auto* d = static_cast<Display*>(display_);
   ErrorsNoted guard(*lib_, d);

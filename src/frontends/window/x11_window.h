@@ -35,6 +35,13 @@ class X11Window {
   // A window manager runs that puts windows in full screen when asked (by
   // the freedesktop.org protocol SDL uses).
   bool fullScreenIsManaged() const;
+  // A window manager has the window maximized (both ways), as the window's
+  // state property says; SDL hears of it later than of the new size.
+  bool maximized() const;
+  // The window manager's frame around the window, as it says in the
+  // window's frame property (x left, y top, w right, h bottom); none where no
+  // manager has said it yet.
+  std::optional<ScreenArea> frame() const;
   // Moves and resizes the window to `to` and puts it above the others.
   void place(const ScreenArea& to) const;
 
