@@ -613,8 +613,11 @@
     get lastEvent() { return lastEvent; },
   };
 
+  // The build this page is of (page.js?v=VERSION): the program's files are asked for in the same version.
+  const version = document.currentScript && document.currentScript.src ? new URL(document.currentScript.src).search : '';
   window.Module = {
     page,
+    locateFile: (file, prefix) => prefix + file + version,
     print: text => console.log(text),
     printErr: text => console.warn(text),
     onRuntimeInitialized() {

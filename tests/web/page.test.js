@@ -663,3 +663,53 @@ test('the panel speaks the page\'s language, names the file picked, asks before 
   assert.equal(await lit(), 0, 'the menu comes back at a new size after the end');
   await context.close();
 });
+
+test('a second build served after the first is kept: the next load comes up with the new build whole', async () => {
+  // Build B: the same site with another page script, so every file's version differs.
+  const dir = tempDir(), webB = path.join(dir, 'web'), siteB = path.join(dir, 'site');
+  fs.cpSync(path.join(root, 'web'), webB, { recursive: true });
+  fs.appendFileSync(path.join(webB, 'page.js'), '// the second build\n');
+  execFileSync(process.execPath, ['--no-experimental-fetch', path.join(root, 'tools/web/make-site.js'),
+    path.join(root, 'build-web/cmake'), webB, siteB, path.join(dir, 'single.html')], { stdio: 'ignore' });
+  const cacheOf = folder => /const CACHE = '([^']+)'/.exec(fs.readFileSync(path.join(folder, 'sw.js'), 'utf8'))[1];
+  const digest = folder => Object.fromEntries(fs.readdirSync(folder).map(f =>
+    [f, require('crypto').createHash('sha256').update(fs.readFileSync(path.join(folder, f))).digest('hex')]));
+  // Files the browser may keep a day without asking: the old build sits in its HTTP cache.
+  const own = await serve(site, { maxAge: 86400 });
+  const context = await browser.createBrowserContext();
+  const page = await openPage(context, { url: own.url });
+  await page.evaluate(async () => { await navigator.serviceWorker.ready; });
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000 });
+  own.setFolder(siteB);
+  await page.reload({ waitUntil: 'load' });
+  await page.evaluate(() => navigator.serviceWorker.getRegistration().then(r => r.update()));
+  await page.waitForFunction(async name => (await caches.keys()).includes(name) &&
+    navigator.serviceWorker.controller && navigator.serviceWorker.controller.state === 'activated' &&
+    (await navigator.serviceWorker.getRegistration()).active.scriptURL && !(await navigator.serviceWorker.getRegistration()).installing,
+  { timeout: 30000, polling: 200 }, cacheOf(siteB));
+  await sleep(500);
+  await page.reload({ waitUntil: 'load' });
+  await page.evaluate(() => window.tamrik.ready);
+  await next(page, 'menu', 0);
+  // What the page loaded, and what the new build's cache holds, are build B's files.
+  const shown = await page.evaluate(async name => {
+    const hex = b => [...new Uint8Array(b)].map(x => x.toString(16).padStart(2, '0')).join('');
+    const cache = await caches.open(name), out = {};
+    for (const request of await cache.keys()) {
+      const file = new URL(request.url).pathname.slice(1) || 'index.html';
+      out[file] = hex(await crypto.subtle.digest('SHA-256', await (await cache.match(request)).arrayBuffer()));
+    }
+    const loaded = performance.getEntriesByType('resource').map(e => new URL(e.name).pathname.slice(1) + new URL(e.name).search);
+    return { out, loaded, page: await (await fetch(document.querySelector('script[src^="page.js"]').src)).text() };
+  }, cacheOf(siteB));
+  const expected = digest(siteB);
+  for (const [file, sum] of Object.entries(shown.out))
+    assert.equal(sum, expected[file], `the new build's cache holds another build's ${file}`);
+  assert.ok(shown.page.endsWith('// the second build\n'), 'the page runs the new build\'s page.js');
+  const version = cacheOf(siteB).replace('tamrik-', '');
+  for (const f of ['page.js', 'tamrik.js', 'tamrik.wasm'])
+    assert.ok(shown.loaded.includes(`${f}?v=${version}`), `${f} of the new build was loaded: ${shown.loaded}`);
+  await context.close();
+  await own.close();
+  fs.rmSync(dir, { recursive: true, force: true });
+});
