@@ -42,6 +42,9 @@
   // Whether the browser keeps the saved games (IndexedDB); a game in progress
   // (from a new game or a load to its end or the menu).
   let savesKept = true;
+  // What the recording's program started with: its language and the world opened (null: built in).
+  let started = null;
+  let worldName = null;
   let inGame = false;
   let ended = false;
 
@@ -62,6 +65,8 @@
     reached(name, tick, json) {
       if (name) {
         if (name === 'title') { note.hidden = true; ended = false; }
+        // The program's first screen: the language and the world it plays in, for its recording.
+        if (name === 'title' && tick === 0) started = { language, world: worldName };
         if (name === 'newGame' || name === 'loaded') inGame = true;
         if (['title', 'menu', 'gameOver', 'closingRoom', 'exit'].includes(name)) inGame = false;
         lastEvent = name;
@@ -459,12 +464,13 @@
     if (!mayEndGame()) return say('');
     const error = openWorld(file.name, bytes);
     if (error) say(pageText().notAWorld(file.name, fileFault(error)));
-    else say(pageText().playing(file.name), 'ok');
+    else { worldName = file.name; say(pageText().playing(file.name), 'ok'); }
   });
   document.getElementById('builtin').addEventListener('click', () => {
     keysToGame();
     if (!exports || !mayEndGame()) return;
     exports.builtInWorld();
+    worldName = null;
     say(pageText().builtIn, 'ok');
     wake();
   });
@@ -583,6 +589,19 @@
     }
   }
 
+  // The keys of the program that plays, as a headless script; its second line
+  // says how to replay it, as a recording of the window does: the language
+  // the program started in, and the world.
+  function recording() {
+    const text = exports.recording();
+    const at = text.indexOf('\n') + 1;
+    let replay = '# Replay: tamrik --headless --script FILE';
+    if (started && started.world) replay += ` --world ${started.world}`;
+    const code = started ? started.language : language;
+    if (code !== 'de') replay += ` --language ${code}`;
+    return text.slice(0, at) + replay + '\n' + text.slice(at);
+  }
+
   function waitForEvent(name, after = 0) {
     return new Promise(resolve => {
       const look = () => {
@@ -602,7 +621,7 @@
     waitForEvent,
     watch(on) { exports.watch(on); },
     slot: slotBytes,
-    recording: () => exports.recording(),
+    recording,
     chooseLanguage: async code => { await ready; return chooseLanguage(code); },
     get language() { return language; },
     putSlot: async (slot, bytes) => { await ready; return putSlot(slot, Uint8Array.from(bytes)); },

@@ -713,3 +713,34 @@ test('a second build served after the first is kept: the next load comes up with
   await own.close();
   fs.rmSync(dir, { recursive: true, force: true });
 });
+
+test('a game recorded in the English page replays natively as it was played, by the replay line of the recording', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await openPage(context);
+  await page.evaluate(() => window.tamrik.chooseLanguage('en'));
+  await page.reload({ waitUntil: 'load' });
+  await page.evaluate(() => window.tamrik.ready);
+  await startGame(page);
+  // Esc, then "Y": the English question's yes, back at the menu.
+  let at = await eventCount(page);
+  await hold(page, 'Escape');
+  await next(page, 'question', at);
+  await waitingForKey(page);
+  at = await eventCount(page);
+  await hold(page, 'KeyY');
+  await next(page, 'menu', at);
+  await waitingForKey(page);
+  const shown = await page.evaluate(() => window.tamrik.events.map(e => e.name));
+  const recording = await page.evaluate(() => window.tamrik.recording());
+  await context.close();
+  const replay = /^# Replay: tamrik (.*)$/m.exec(recording);
+  assert.ok(replay, 'the recording says how to replay it');
+  const dir = tempDir();
+  fs.writeFileSync(path.join(dir, 'keys.txt'), recording);
+  const args = replay[1].trim().split(/\s+/).map(a => (a === 'FILE' ? 'keys.txt' : a));
+  runNative([...args, '--trace', 'trace.jsonl'], { cwd: dir });
+  const replayed = fs.readFileSync(path.join(dir, 'trace.jsonl'), 'utf8').split('\n').filter(Boolean)
+    .map(l => JSON.parse(l)).filter(l => l.event).map(l => l.event);
+  fs.rmSync(dir, { recursive: true, force: true });
+  assert.deepEqual(replayed.slice(0, shown.length), shown, 'the native replay reaches the page\'s screens');
+});
