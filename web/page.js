@@ -122,22 +122,60 @@
 
   // --- the picture: its size follows the page ---
 
-  function layout() {
-    const box = stage.getBoundingClientRect();
-    const dpr = window.devicePixelRatio || 1;
+  // The picture's place in the stage: as large as the 4:3 shape allows, at whole
+  // device pixels (size and position), so the scaled picture is the canvas pixel for pixel.
+  // The browser shows a canvas 1:1 only at whole CSS pixels that are also whole
+  // device pixels: the picture's place and size keep to a grid of `unit` CSS
+  // pixels (1 at ratios 1, 2, 3; 4 at 1.25: 5 device pixels).
+  function gridUnit(dpr) {
+    for (let n = 1; n <= 64; n++) if (Math.abs(n * dpr - Math.round(n * dpr)) < 1e-6) return n;
+    return 1;
+  }
+  function place(box, dpr) {
     let w = box.width, h = box.height;
     if (w * 3 > h * 4) w = h * 4 / 3; else h = w * 3 / 4;
-    // Whole device pixels, so that the scaled picture is the canvas pixel for pixel.
-    const pw = Math.max(1, Math.floor(w * dpr)), ph = Math.max(1, Math.floor(h * dpr));
-    view.style.width = (pw / dpr) + 'px';
-    view.style.height = (ph / dpr) + 'px';
-    if (view.width !== pw || view.height !== ph) {
-      view.width = pw;
-      view.height = ph;
-      if (exports) exports.resize(pw, ph);
-    }
-    if (ended) { viewContext.fillStyle = '#000'; viewContext.fillRect(0, 0, pw, ph); }
+    const unit = gridUnit(dpr), step = Math.round(unit * dpr);
+    const pw = Math.max(step, Math.floor(w * dpr / step) * step), ph = Math.max(step, Math.floor(h * dpr / step) * step);
+    const x = Math.round((box.left + (box.width - pw / dpr) / 2) / unit) * unit;
+    const y = Math.round((box.top + (box.height - ph / dpr) / 2) / unit) * unit;
+    return { pw, ph, x, y, right: x + pw / dpr, bottom: y + ph / dpr };
   }
+  let laying = false;
+  function layout() {
+    if (laying) return;
+    laying = true;
+    try {
+      const dpr = window.devicePixelRatio || 1;
+      // The closed panel line takes height from the picture only where it would cover it.
+      const upright = document.body.classList.contains('touch') && innerHeight > innerWidth;
+      const corner = !tools.open && !upright;
+      tools.classList.toggle('corner', corner);
+      stage.style.marginTop = '';
+      let box = stage.getBoundingClientRect(), at = place(box, dpr);
+      if (corner) {
+        const t = tools.getBoundingClientRect();
+        if (t.left < at.right && t.bottom > at.y) {
+          stage.style.marginTop = t.bottom + 'px';
+          box = stage.getBoundingClientRect();
+          at = place(box, dpr);
+        }
+      }
+      const { pw, ph } = at;
+      view.style.width = (pw / dpr) + 'px';
+      view.style.height = (ph / dpr) + 'px';
+      view.style.left = (at.x - box.left) + 'px';
+      view.style.top = (at.y - box.top) + 'px';
+      if (view.width !== pw || view.height !== ph) {
+        view.width = pw;
+        view.height = ph;
+        if (exports) exports.resize(pw, ph);
+      }
+      if (ended) { viewContext.fillStyle = '#000'; viewContext.fillRect(0, 0, pw, ph); }
+    } finally {
+      laying = false;
+    }
+  }
+  tools.addEventListener('toggle', layout);
   window.addEventListener('resize', layout);
   if (window.visualViewport) window.visualViewport.addEventListener('resize', layout);
   // The stage also changes when the tools open or close.

@@ -744,3 +744,75 @@ test('a game recorded in the English page replays natively as it was played, by 
   fs.rmSync(dir, { recursive: true, force: true });
   assert.deepEqual(replayed.slice(0, shown.length), shown, 'the native replay reaches the page\'s screens');
 });
+
+test('the picture on the screen is the canvas pixel for pixel at device pixel ratios 1, 1.25, 2 and 3', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await openPage(context);
+  await hold(page, 'Space');
+  await next(page, 'menu', 0);
+  await waitingForKey(page);
+  for (const [dpr, width, height] of [[1, 960, 720], [1.25, 957, 701], [2, 844, 390], [3, 390, 844]]) {
+    await page.setViewport({ width, height, deviceScaleFactor: dpr });
+    await sleep(400);
+    const view = await page.evaluate(() => {
+      const v = document.getElementById('view'), r = v.getBoundingClientRect();
+      return { left: r.left, top: r.top, width: v.width, height: v.height,
+               pixels: [...v.getContext('2d').getImageData(0, 0, v.width, v.height).data] };
+    });
+    const file = path.join(work, `dpr-${dpr}.png`);
+    await page.screenshot({ path: file });
+    const shot = readPng(file);
+    const x0 = Math.round(view.left * dpr), y0 = Math.round(view.top * dpr);
+    let differ = 0;
+    for (let y = 0; y < view.height; y++)
+      for (let x = 0; x < view.width; x++) {
+        const i = (y * view.width + x) * 4;
+        const want = (view.pixels[i] << 16) | (view.pixels[i + 1] << 8) | view.pixels[i + 2];
+        if (shot.pixels[(y0 + y) * shot.width + x0 + x] !== want) differ++;
+      }
+    assert.equal(differ, 0, `DPR ${dpr} at ${width} x ${height} (${JSON.stringify([view.left, view.top, view.width, view.height, shot.width, shot.height])}): ${differ} of ${view.width * view.height} pixels differ from the canvas`);
+  }
+  await context.close();
+});
+
+test('the touch pad: every button at least 44 px, the keys of play at the thumbs, held sideways and upright, zoom allowed, labels in the page\'s language', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.emulate({ viewport: { width: 844, height: 390, hasTouch: true, isMobile: true, deviceScaleFactor: 2 },
+                       userAgent: 'Mozilla/5.0 (Linux; Android 14) Mobile' });
+  await page.goto(server.url, { waitUntil: 'load' });
+  await page.evaluate(() => window.tamrik.ready);
+  await startGame(page);
+  const buttons = () => page.evaluate(() => [...document.querySelectorAll('#pad button')].filter(b => b.getClientRects().length)
+    .map(b => { const r = b.getBoundingClientRect(); return { text: b.textContent, cluster: b.parentElement.id, label: b.getAttribute('aria-label'),
+                                                               left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height }; }));
+  for (const [width, height] of [[844, 390], [390, 844]]) {
+    await page.setViewport({ width, height, hasTouch: true, isMobile: true, deviceScaleFactor: 2 });
+    await sleep(400);
+    const shown = await buttons();
+    assert.ok(shown.length >= 8, `${width} x ${height}: the pad shows its buttons`);
+    for (const b of shown) assert.ok(b.width >= 44 && b.height >= 44, `${width} x ${height}: ${b.text} is ${b.width} x ${b.height}`);
+    const play = shown.filter(b => b.cluster === 'move' || b.cluster === 'jumps'), extras = shown.filter(b => b.cluster === 'extras');
+    if (width > height) {
+      assert.ok(play.filter(b => b.cluster === 'move').every(b => b.right < 140), `sideways: the arrows at the left edge: ${play.map(b => b.right)}`);
+      assert.ok(play.filter(b => b.cluster === 'jumps').every(b => b.left > width - 140), 'sideways: the jumps at the right edge');
+    } else {
+      assert.ok(play.every(b => b.bottom > height * 0.8), `upright: the keys of play at the bottom: ${play.map(b => b.bottom)}`);
+      assert.ok(extras.every(e => play.every(b => e.bottom <= b.top)), 'upright: Esc, P and K+L above the keys of play');
+    }
+    assert.ok(!(await toolsClearOfThePicture(page)) === false, `${width} x ${height}: the tools cover the picture`);
+  }
+  const labels = (await buttons()).map(b => b.label).filter(Boolean);
+  assert.ok(labels.includes('Sprung') && !labels.includes('jump'), `German labels in the German page: ${labels}`);
+  assert.doesNotMatch(await page.$eval('meta[name=viewport]', m => m.content), /user-scalable=no|maximum-scale/);
+  await context.close();
+});
+
+test('the closed panel line takes no height from the picture where it lies beside it', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await openPage(context, { viewport: { width: 1600, height: 720 } });
+  const rect = await page.evaluate(() => { const r = document.getElementById('view').getBoundingClientRect(); return { top: r.top, height: r.height }; });
+  assert.equal(rect.height, 720, 'the picture has the whole height of a wide window');
+  assert.ok(await toolsClearOfThePicture(page), 'the tools cover the picture');
+  await context.close();
+});
