@@ -32,10 +32,21 @@
   let heldKeys = false;
   let wakeGame = null;
 
-  function say(text) {
+  const tools = document.getElementById('tools');
+  // A line in the panel: 'error' in red, 'ok' and 'info' not; the panel opens for it.
+  function say(text, kind = 'error') {
     messages.textContent = text;
-    if (text) document.getElementById('tools').open = true;
+    messages.className = text ? kind : '';
+    if (text) tools.open = true;
   }
+  // Whether the browser keeps the saved games (IndexedDB); a game in progress
+  // (from a new game or a load to its end or the menu).
+  let savesKept = true;
+  // What the recording's program started with: its language and the world opened (null: built in).
+  let started = null;
+  let worldName = null;
+  let inGame = false;
+  let ended = false;
 
   const page = {
     showPicture(rgba, first, last) {
@@ -47,17 +58,22 @@
       if (pictureTimes.length > 4000) pictureTimes.splice(0, 2000);
     },
     showView(rgba, width, height, first, last) {
-      if (view.width !== width || view.height !== height) return;
+      if (ended || view.width !== width || view.height !== height) return;
       const image = new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), width, height);
       viewContext.putImageData(image, 0, 0, 0, first, width, last - first);
     },
     reached(name, tick, json) {
       if (name) {
-        if (name === 'title') note.hidden = true;
+        if (name === 'title') { note.hidden = true; ended = false; }
+        // The program's first screen: the language and the world it plays in, for its recording.
+        if (name === 'title' && tick === 0) started = { language, world: worldName };
+        if (name === 'newGame' || name === 'loaded') inGame = true;
+        if (['title', 'menu', 'gameOver', 'closingRoom', 'exit'].includes(name)) inGame = false;
         lastEvent = name;
         events.push({ name, tick, at: performance.now() });
         if (events.length > 10000) events.splice(0, 5000);
         for (const w of eventWaiters.splice(0)) w();
+        if (name === 'saved') showSlots();
         showKeys();
       }
       if (json) {
@@ -75,8 +91,23 @@
     inputArrives() {
       return new Promise(resolve => { wakeGame = resolve; });
     },
-    warn(text) { say(text); },
+    warn(text) {
+      // A save the browser did not keep has been told already (storage).
+      if (/^cannot save the game in slot /.test(text) && !savesKept) return;
+      if (/^cannot save the game in slot \d+: the browser did not keep/.test(text)) return;
+      say(text);
+    },
+    // The browser's store of the saved games: 'missing' (none: the game plays
+    // without keeping saves) or 'notKept' (a save could not be written to it).
+    storage(kind, detail) {
+      if (kind === 'missing') { savesKept = false; say(pageText().noStorage, 'info'); }
+      else say(pageText().notKept(detail), 'error');
+    },
     programEnded() {
+      // The picture goes dark; the note stands in it, the menu is gone.
+      ended = true;
+      viewContext.fillStyle = '#000';
+      viewContext.fillRect(0, 0, view.width, view.height);
       note.textContent = pageText().ended;
       note.hidden = false;
       showKeys(true);
@@ -91,21 +122,60 @@
 
   // --- the picture: its size follows the page ---
 
-  function layout() {
-    const box = stage.getBoundingClientRect();
-    const dpr = window.devicePixelRatio || 1;
+  // The picture's place in the stage: as large as the 4:3 shape allows, at whole
+  // device pixels (size and position), so the scaled picture is the canvas pixel for pixel.
+  // The browser shows a canvas 1:1 only at whole CSS pixels that are also whole
+  // device pixels: the picture's place and size keep to a grid of `unit` CSS
+  // pixels (1 at ratios 1, 2, 3; 4 at 1.25: 5 device pixels).
+  function gridUnit(dpr) {
+    for (let n = 1; n <= 64; n++) if (Math.abs(n * dpr - Math.round(n * dpr)) < 1e-6) return n;
+    return 1;
+  }
+  function place(box, dpr) {
     let w = box.width, h = box.height;
     if (w * 3 > h * 4) w = h * 4 / 3; else h = w * 3 / 4;
-    // Whole device pixels, so that the scaled picture is the canvas pixel for pixel.
-    const pw = Math.max(1, Math.floor(w * dpr)), ph = Math.max(1, Math.floor(h * dpr));
-    view.style.width = (pw / dpr) + 'px';
-    view.style.height = (ph / dpr) + 'px';
-    if (view.width !== pw || view.height !== ph) {
-      view.width = pw;
-      view.height = ph;
-      if (exports) exports.resize(pw, ph);
+    const unit = gridUnit(dpr), step = Math.round(unit * dpr);
+    const pw = Math.max(step, Math.floor(w * dpr / step) * step), ph = Math.max(step, Math.floor(h * dpr / step) * step);
+    const x = Math.round((box.left + (box.width - pw / dpr) / 2) / unit) * unit;
+    const y = Math.round((box.top + (box.height - ph / dpr) / 2) / unit) * unit;
+    return { pw, ph, x, y, right: x + pw / dpr, bottom: y + ph / dpr };
+  }
+  let laying = false;
+  function layout() {
+    if (laying) return;
+    laying = true;
+    try {
+      const dpr = window.devicePixelRatio || 1;
+      // The closed panel line takes height from the picture only where it would cover it.
+      const upright = document.body.classList.contains('touch') && innerHeight > innerWidth;
+      const corner = !tools.open && !upright;
+      tools.classList.toggle('corner', corner);
+      stage.style.marginTop = '';
+      let box = stage.getBoundingClientRect(), at = place(box, dpr);
+      if (corner) {
+        const t = tools.getBoundingClientRect();
+        if (t.left < at.right && t.bottom > at.y) {
+          stage.style.marginTop = t.bottom + 'px';
+          box = stage.getBoundingClientRect();
+          at = place(box, dpr);
+        }
+      }
+      const { pw, ph } = at;
+      view.style.width = (pw / dpr) + 'px';
+      view.style.height = (ph / dpr) + 'px';
+      view.style.left = (at.x - box.left) + 'px';
+      view.style.top = (at.y - box.top) + 'px';
+      if (view.width !== pw || view.height !== ph) {
+        view.width = pw;
+        view.height = ph;
+        if (exports) exports.resize(pw, ph);
+      }
+      if (ended) { viewContext.fillStyle = '#000'; viewContext.fillRect(0, 0, pw, ph); }
+    } finally {
+      laying = false;
     }
   }
+  tools.addEventListener('toggle', layout);
   window.addEventListener('resize', layout);
   if (window.visualViewport) window.visualViewport.addEventListener('resize', layout);
   // The stage also changes when the tools open or close.
@@ -120,9 +190,30 @@
       (state('AltGraph') ? kAltGraph : 0) | (e.metaKey ? kMeta : 0) | (state('NumLock') ? kNumLock : 0);
   }
   function inTools(e) { return e.target && e.target.closest && e.target.closest('#tools'); }
+  // The keys go to the game again: nothing of the panel keeps the focus.
+  function keysToGame() {
+    const el = document.activeElement;
+    if (el && el !== document.body && el.blur) el.blur();
+  }
 
   window.addEventListener('keydown', e => {
-    if (!exports || inTools(e)) return;
+    if (!exports) return;
+    if (inTools(e)) {
+      // Esc closes the panel and gives the keys back; every other key is the panel's.
+      if (e.key === 'Escape') { tools.open = false; keysToGame(); e.preventDefault(); }
+      return;
+    }
+    // Tab moves the focus from the game into the panel: its first control
+    // (Shift+Tab: its last one), as on every page.
+    if (e.key === 'Tab') {
+      const el = document.activeElement;
+      if (!el || el === document.body || el === document.documentElement) {
+        const controls = [...tools.querySelectorAll('summary, button, select')].filter(c => c.getClientRects().length);
+        const to = e.shiftKey ? controls.at(-1) : controls[0];
+        if (to) { to.focus(); e.preventDefault(); }
+      }
+      return;
+    }
     const action = exports.keyDown(e.code, e.key, modifiers(e), e.repeat ? 1 : 0);
     if (action === 1) toggleFullScreen();
     if (action === 2) screenshot();
@@ -131,7 +222,8 @@
     wake();
   });
   window.addEventListener('keyup', e => {
-    if (!exports || inTools(e)) return;
+    // A key let go in the panel may have gone down in the game: it is let go there too.
+    if (!exports || e.key === 'Tab') return;
     exports.keyUp(e.code);
     wake();
   });
@@ -172,33 +264,55 @@
   const englishKeySets = { question: [['Y', 21, 121], ['N', 49, 110]], any: [['Key', 57, 32]] };
   function keysOf(set) { return (language === 'en' && englishKeySets[set]) || keySets[set] || []; }
   let shownKeys = '';
-  function showKeys(ended) {
+  // The buttons of the keys row stay in the page from screen to screen (a
+  // finger on one when the screen changes lets go of it there); a screen
+  // relabels them and hides those it does not need.
+  function showKeys(over) {
     // Play reads held keys: the arrows and jumps. Every other screen reads
     // typed keys: the ones it takes.
-    const playing = !ended && heldKeys;
-    const set = playing ? '' : (!ended && keySets[lastEvent] ? lastEvent : 'any');
+    const playing = !over && heldKeys;
+    const set = playing ? '' : (!over && keySets[lastEvent] ? lastEvent : 'any');
     document.body.classList.toggle('waiting', !playing);
     if (set + ' ' + language === shownKeys) return;
     shownKeys = set + ' ' + language;
-    keysRow.textContent = '';
-    keysOf(set).forEach(([label, scan, typed], i) => {
+    const keys = keysOf(set);
+    while (keysRow.children.length < keys.length) {
       const b = document.createElement('button');
+      b.tabIndex = -1;
+      b.dataset.source = String(100 + keysRow.children.length);
+      keysRow.appendChild(b);
+    }
+    [...keysRow.children].forEach((b, i) => {
+      b.hidden = i >= keys.length;
+      if (b.hidden) return;
+      const [label, scan, typed] = keys[i];
       b.textContent = label;
       b.dataset.scan = String(scan);
       b.dataset.typed = String(typed);
-      b.dataset.source = String(100 + i);
-      keysRow.appendChild(b);
     });
+    keysRow.classList.toggle('none', keys.length === 0);
   }
 
-  // Presses or lets go of a pad button: each of its PC keys, held as a control of the touch pad.
+  // Presses or lets go of a pad button: each of its PC keys, held as a control
+  // of the touch pad. A release lets go of the keys the press held, even if the
+  // button stands for others by then.
+  const pressedKeys = new Map();  // button -> [[source, scan, typed], ...] it holds
   function padButton(button, down) {
     if (!exports || !button) return;
-    const scans = button.dataset.scan.split(',').map(Number);
-    // What each types: a character code, or 0 for a key that types CHR$(0) + its scan code.
-    const typed = button.dataset.typed.split(',').map(Number);
-    const sources = button.dataset.source.split(',').map(Number);
-    scans.forEach((scan, i) => exports.padControl(kTouchPad, sources[i], scan, typed[i], down ? 1 : 0));
+    let keys = pressedKeys.get(button);
+    if (down && !keys) {
+      const scans = button.dataset.scan.split(',').map(Number);
+      // What each types: a character code, or 0 for a key that types CHR$(0) + its scan code.
+      const typed = button.dataset.typed.split(',').map(Number);
+      const sources = button.dataset.source.split(',').map(Number);
+      keys = scans.map((scan, i) => [sources[i], scan, typed[i]]);
+      pressedKeys.set(button, keys);
+    } else if (down || !keys) {
+      return;
+    } else {
+      pressedKeys.delete(button);
+    }
+    for (const [source, scan, typed] of keys) exports.padControl(kTouchPad, source, scan, typed, down ? 1 : 0);
     button.classList.toggle('down', down);
     wake();
   }
@@ -208,7 +322,8 @@
     return el && el.closest ? el.closest('#pad button') : null;
   }
   function onTouch(e) {
-    if (!e.target.closest || !e.target.closest('#pad')) return;
+    const onPad = e.target.closest && e.target.closest('#pad');
+    if (!onPad && ![...e.changedTouches].some(t => touching.has(t.identifier))) return;
     e.preventDefault();
     for (const t of e.changedTouches) {
       const before = touching.get(t.identifier) || null;
@@ -220,8 +335,10 @@
   }
   for (const type of ['touchstart', 'touchmove', 'touchend', 'touchcancel'])
     document.addEventListener(type, onTouch, { passive: false });
+  // The game has let go of every key (focus lost): so has the pad.
   function releaseTouches() {
-    for (const b of new Set(touching.values())) b.classList.remove('down');
+    for (const b of pressedKeys.keys()) b.classList.remove('down');
+    pressedKeys.clear();
     touching.clear();
   }
   // A mouse on the pad's buttons works like a finger.
@@ -236,6 +353,7 @@
 
   const touchScreen = 'ontouchstart' in window || navigator.maxTouchPoints > 0 ||
     new URLSearchParams(location.search).has('pad');
+  for (const b of pad.querySelectorAll('button')) b.tabIndex = -1;  // the keyboard plays without them
   if (touchScreen) { pad.hidden = false; document.body.classList.add('touch'); layout(); }
 
   // --- game controllers ---
@@ -283,12 +401,38 @@
   function slotBytes(slot) {
     try { return Module.FS.readFile('/saves/' + slotName(slot)); } catch (e) { return null; }
   }
-  document.getElementById('download').addEventListener('click', () => {
-    const slot = Number(document.getElementById('slot').value);
+  // What a slot holds, for the slot list: null for none, else its score and room.
+  function slotGame(slot) {
     const bytes = slotBytes(slot);
-    if (!bytes) return say(pageText().emptySlot(slot));
+    if (!bytes) return null;
+    // Its first lines: the room "x,y", the figure's place, the score.
+    const lines = new TextDecoder('latin1').decode(bytes.subarray(0, 200)).split(/\r?\n/);
+    const [roomX, roomY] = lines[0].split(',').map(v => Number(v.trim()));
+    return { roomX, roomY, score: Number(lines[2].trim()) };
+  }
+  const slotSelect = document.getElementById('slot');
+  function showSlots() {
+    for (const option of slotSelect.options) {
+      const slot = Number(option.value || option.textContent.trim()[0]);
+      option.value = String(slot);
+      const game = exports ? slotGame(slot) : null;
+      option.textContent = `${slot}: ${game ? pageText().slotGame(game) : pageText().slotEmpty}`;
+    }
+  }
+  tools.addEventListener('toggle', () => { if (tools.open) showSlots(); });
+  // Whether the panel was last used by a pointer or by keys.
+  let byPointer = false;
+  tools.addEventListener('pointerdown', () => { byPointer = true; });
+  tools.addEventListener('keydown', () => { byPointer = false; });
+  // A panel action by the mouse gives the keys back to the game at once.
+  document.querySelector('#tools summary').addEventListener('click', e => { if (e.detail > 0) setTimeout(keysToGame); });
+  document.getElementById('download').addEventListener('click', () => {
+    keysToGame();
+    const slot = Number(slotSelect.value);
+    const bytes = slotBytes(slot);
+    if (!bytes) return say(pageText().emptySlot(slot), 'info');
     download(new Blob([bytes], { type: 'application/octet-stream' }), slotName(slot));
-    say('');
+    say(pageText().downloaded(slotName(slot)), 'ok');
   });
   function withBytes(fn) {
     return (bytes) => {
@@ -302,34 +446,70 @@
     const error = withBytes((at, n) => exports.checkSlotFile(slot, at, n))(bytes);
     if (error) return error;
     const file = '/saves/' + slotName(slot), fresh = file + '.new';
+    const old = slotBytes(slot);
     Module.FS.writeFile(fresh, bytes);
     Module.FS.rename(fresh, file);
-    return new Promise(resolve => Module.FS.syncfs(false, e => resolve(e ? `${slotName(slot)}: not kept in the browser: ${e}` : '')));
+    if (!savesKept) return '';
+    const failed = await new Promise(resolve => {
+      try { Module.FS.syncfs(false, resolve); } catch (e) { resolve(e); }
+    });
+    if (!failed) return '';
+    // Not kept: the slot holds what it held.
+    if (old) Module.FS.writeFile(file, old); else Module.FS.unlink(file);
+    return `${slotName(slot)}: not kept in the browser: ${failed}`;
   }
   function openWorld(name, bytes) {
     const r = withBytes((at, n) => exports.openWorld(name, at, n))(bytes);
     if (!r) wake();
     return r;
   }
+  // The file buttons open their hidden file inputs.
+  for (const [button, input] of [['uploadButton', 'upload'], ['worldButton', 'world']])
+    document.getElementById(button).addEventListener('click', () => document.getElementById(input).click());
+  // A game in progress is thrown away only when the player says so.
+  const mayEndGame = () => !inGame || window.confirm(pageText().endGame);
+  // The command line's message for a file, as the panel says it: the name the
+  // player picked, the place and the reason.
+  function fileFault(message) {
+    const m = /^(?:tamrik: )?[^:]*?(?::(\d+))?(?::(\d+))?: (.*)$/s.exec(message.trim());
+    if (!m) return message;
+    const [, line, column, reason] = m;
+    return (line ? pageText().place(line, column) + ': ' : '') + reason;
+  }
+  async function uploadSlot(file, slot) {
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    const check = withBytes((at, n) => exports.checkSlotFile(slot, at, n))(bytes);
+    if (check) return say(pageText().notASave(file.name, fileFault(check)));
+    if (slotGame(slot) && !window.confirm(pageText().replaceSlot(slot))) return say('');
+    const error = await putSlot(slot, bytes);
+    showSlots();
+    if (error) say(pageText().notKept(error));
+    else say(pageText().inSlot(file.name, slot) + (savesKept ? '' : ' ' + pageText().thisVisit), 'ok');
+  }
   document.getElementById('upload').addEventListener('change', async e => {
+    keysToGame();
     const file = e.target.files[0];
     e.target.value = '';
     if (!file || !exports) return;
-    const slot = Number(document.getElementById('slot').value);
-    const error = await putSlot(slot, new Uint8Array(await file.arrayBuffer()));
-    say(error || pageText().inSlot(file.name, slot));
+    await uploadSlot(file, Number(slotSelect.value));
   });
   document.getElementById('world').addEventListener('change', async e => {
+    keysToGame();
     const file = e.target.files[0];
     e.target.value = '';
     if (!file || !exports) return;
-    const error = openWorld(file.name, new Uint8Array(await file.arrayBuffer()));
-    say(error || pageText().playing(file.name));
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    if (!mayEndGame()) return say('');
+    const error = openWorld(file.name, bytes);
+    if (error) say(pageText().notAWorld(file.name, fileFault(error)));
+    else { worldName = file.name; say(pageText().playing(file.name), 'ok'); }
   });
   document.getElementById('builtin').addEventListener('click', () => {
-    if (!exports) return;
+    keysToGame();
+    if (!exports || !mayEndGame()) return;
     exports.builtInWorld();
-    say('');
+    worldName = null;
+    say(pageText().builtIn, 'ok');
     wake();
   });
 
@@ -344,12 +524,36 @@
       emptySlot: slot => `Slot ${slot} ist leer.`,
       inSlot: (name, slot) => `${name} liegt jetzt in Slot ${slot}.`,
       playing: name => `Die Welt ${name} wird gespielt.`,
+      builtIn: 'Die eingebaute Welt wird gespielt.',
+      downloaded: name => `${name} wird heruntergeladen.`,
+      notASave: (name, why) => `${name} ist kein Spielstand: ${why}`,
+      notAWorld: (name, why) => `${name} ist keine Welt: ${why}`,
+      noStorage: 'Dieser Browser bewahrt keine Spielstände auf (kein IndexedDB): das Spiel läuft, Speichern geht nicht.',
+      notKept: why => `Der Browser hat den Spielstand nicht aufbewahrt: ${why}`,
+      thisVisit: 'Er bleibt nur bis zum Schließen der Seite.',
+      endGame: 'Das laufende Spiel endet damit. Weiter?',
+      replaceSlot: slot => `Slot ${slot} hält ein Spiel. Überschreiben?`,
+      slotEmpty: 'leer',
+      place: (line, column) => `Zeile ${line}` + (column ? `, Spalte ${column}` : ''),
+      slotGame: g => `${g.score} Punkte, Raum ${g.roomX}/${g.roomY}`,
     },
     en: {
       ended: 'The end. A key starts again.',
       emptySlot: slot => `Slot ${slot} is empty.`,
       inSlot: (name, slot) => `${name} is now in slot ${slot}.`,
       playing: name => `The world ${name} is played.`,
+      builtIn: 'The built-in world is played.',
+      downloaded: name => `${name} is downloaded.`,
+      notASave: (name, why) => `${name} is not a saved game: ${why}`,
+      notAWorld: (name, why) => `${name} is not a world: ${why}`,
+      noStorage: 'This browser keeps no saved games (no IndexedDB): the game plays, saving does not.',
+      notKept: why => `The browser did not keep the saved game: ${why}`,
+      thisVisit: 'It stays only until the page is closed.',
+      endGame: 'This ends the game in progress. Go on?',
+      replaceSlot: slot => `Slot ${slot} holds a game. Replace it?`,
+      slotEmpty: 'empty',
+      place: (line, column) => `line ${line}` + (column ? `, column ${column}` : ''),
+      slotGame: g => `${g.score} points, room ${g.roomX}/${g.roomY}`,
     },
   };
   function pageText() { return pageTexts[language] || pageTexts.de; }
@@ -366,6 +570,11 @@
       if (el.dataset.de === undefined) el.dataset.de = el.textContent;
       el.textContent = language === 'en' ? el.dataset.en : el.dataset.de;
     }
+    for (const el of document.querySelectorAll('[data-en-label]')) {
+      if (el.dataset.deLabel === undefined) el.dataset.deLabel = el.getAttribute('aria-label');
+      el.setAttribute('aria-label', language === 'en' ? el.dataset.enLabel : el.dataset.deLabel);
+    }
+    showSlots();
     if (!note.hidden) note.textContent = pageText().ended;
     showKeys(!note.hidden);
   }
@@ -380,9 +589,10 @@
   }
   languageSelect.addEventListener('change', () => {
     chooseLanguage(languageSelect.value);
-    // The keys go to the game again.
-    languageSelect.blur();
+    // The keys go to the game again (a keyboard goes on in the panel).
+    if (byPointer) keysToGame();
   });
+  slotSelect.addEventListener('change', () => { if (byPointer) keysToGame(); });
   showLanguage();
 
   // --- the program ---
@@ -417,6 +627,19 @@
     }
   }
 
+  // The keys of the program that plays, as a headless script; its second line
+  // says how to replay it, as a recording of the window does: the language
+  // the program started in, and the world.
+  function recording() {
+    const text = exports.recording();
+    const at = text.indexOf('\n') + 1;
+    let replay = '# Replay: tamrik --headless --script FILE';
+    if (started && started.world) replay += ` --world ${started.world}`;
+    const code = started ? started.language : language;
+    if (code !== 'de') replay += ` --language ${code}`;
+    return text.slice(0, at) + replay + '\n' + text.slice(at);
+  }
+
   function waitForEvent(name, after = 0) {
     return new Promise(resolve => {
       const look = () => {
@@ -436,7 +659,7 @@
     waitForEvent,
     watch(on) { exports.watch(on); },
     slot: slotBytes,
-    recording: () => exports.recording(),
+    recording,
     chooseLanguage: async code => { await ready; return chooseLanguage(code); },
     get language() { return language; },
     putSlot: async (slot, bytes) => { await ready; return putSlot(slot, Uint8Array.from(bytes)); },
@@ -447,8 +670,11 @@
     get lastEvent() { return lastEvent; },
   };
 
+  // The build this page is of (page.js?v=VERSION): the program's files are asked for in the same version.
+  const version = document.currentScript && document.currentScript.src ? new URL(document.currentScript.src).search : '';
   window.Module = {
     page,
+    locateFile: (file, prefix) => prefix + file + version,
     print: text => console.log(text),
     printErr: text => console.warn(text),
     onRuntimeInitialized() {
@@ -482,6 +708,7 @@
         setLanguage: code => withStrings([code], p => Module._tamrik_set_language(p)),
       };
       exports.setLanguage(language);
+      showSlots();
       view.width = view.height = 0;
       layout();
       showKeys();

@@ -4,6 +4,7 @@
 // page's script talks to it through the functions below.
 #include <emscripten.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 #include <sstream>
@@ -25,22 +26,36 @@
 #include "play/program.h"
 #include "world/world_text.h"
 
-// The save slots live in /saves, kept in IndexedDB: read in before the game starts.
-EM_ASYNC_JS(void, tamrik_js_mount_saves, (), {
+// The save slots live in /saves, kept in IndexedDB: read in before the game
+// starts. A browser without IndexedDB (or one that refuses it) still plays:
+// /saves is then memory only, the page says so, and 0 comes back.
+EM_ASYNC_JS(int, tamrik_js_mount_saves, (), {
   FS.mkdir('/saves');
+  let store = null;
+  try { store = typeof indexedDB != 'undefined' ? indexedDB : (window.indexedDB || null); } catch (e) { store = null; }
+  if (!store) {
+    Module.page.storage('missing', "");
+    return 0;
+  }
   FS.mount(IDBFS, {}, '/saves');
-  await new Promise(resolve => FS.syncfs(true, error => {
-    if (error) Module.page.warn('the saved games cannot be read from the browser: ' + error);
-    resolve();
-  }));
+  const error = await new Promise(resolve => {
+    try { FS.syncfs(true, resolve); } catch (e) { resolve(e); }
+  });
+  if (!error) return 1;
+  FS.unmount('/saves');
+  Module.page.storage('missing', String(error));
+  return 0;
 });
 
 // Writes /saves back to IndexedDB; the game goes on once the slot is kept.
-EM_ASYNC_JS(void, tamrik_js_persist_saves, (), {
-  await new Promise(resolve => FS.syncfs(false, error => {
-    if (error) Module.page.warn('the saved game cannot be kept in the browser: ' + error);
-    resolve();
-  }));
+// 1 when it is kept, else 0 with the reason told to the page.
+EM_ASYNC_JS(int, tamrik_js_persist_saves, (), {
+  const error = await new Promise(resolve => {
+    try { FS.syncfs(false, resolve); } catch (e) { resolve(e); }
+  });
+  if (!error) return 1;
+  Module.page.storage('notKept', String(error));
+  return 0;
 });
 
 EM_JS(void, tamrik_js_warn, (const char* message), { Module.page.warn(UTF8ToString(message)); });
@@ -52,20 +67,35 @@ namespace {
 constexpr const char* kSaveDirectory = "/saves";
 
 // The slot files in /saves; every save is written back to the browser's store
-// before the game goes on, so that a reload or a closed browser keeps it.
+// before the game goes on, so that a reload or a closed browser keeps it. A
+// save the browser cannot keep fails: the slot goes back to what it held, and
+// the game says that nothing was saved.
 class PageSaveStore : public SaveStore {
  public:
+  // Whether the browser keeps the slots at all.
+  void keep(bool on) { kept_ = on; }
   std::optional<std::string> read(int slot, std::string& error, bool& missing) override {
     return files_.read(slot, error, missing);
   }
   bool write(int slot, std::string_view bytes, std::string& error) override {
+    if (!kept_) {
+      error = "this browser keeps no saved games";
+      return false;
+    }
+    std::string oldError;
+    bool missing = false;
+    const std::optional<std::string> old = files_.read(slot, oldError, missing);
     if (!files_.write(slot, bytes, error)) return false;
-    tamrik_js_persist_saves();
-    return true;
+    if (tamrik_js_persist_saves()) return true;
+    if (old) files_.write(slot, *old, oldError);
+    else ::unlink(files_.path(slot).c_str());
+    error = "the browser did not keep the saved game";
+    return false;
   }
 
  private:
   DirectorySaveStore files_{kSaveDirectory};
+  bool kept_ = true;
 };
 
 WebHost host;
@@ -102,7 +132,7 @@ int main() {
   // runtime starts with 0777, under which every file the program writes
   // (the save slots) would have no permission at all and could not be read back.
   ::umask(022);
-  tamrik_js_mount_saves();
+  saves.keep(tamrik_js_mount_saves() != 0);
   for (;;) {
     host.begin();
     host.setLanguage(chosenLanguage);

@@ -462,3 +462,357 @@ test('the one-file page plays when opened from disk', async () => {
   await next(page, 'help1', at);
   await context.close();
 });
+
+// A new game from the title: Space, then "1"; resolves once the room is drawn.
+async function startGame(page) {
+  await hold(page, 'Space');
+  await next(page, 'menu', 0);
+  await waitingForKey(page);
+  const at = await eventCount(page);
+  await hold(page, 'Digit1');
+  await next(page, 'roomStart', at);
+  await sleep(300);
+}
+async function eventsSince(page, at) { return page.evaluate(a => window.tamrik.events.slice(a).map(e => e.name), at); }
+async function panelMessage(page) {
+  return page.$eval('#messages', m => ({ text: m.textContent, error: getComputedStyle(m).color === 'rgb(255, 85, 85)' }));
+}
+
+test('without a browser store, or with one that throws, the game plays and a save that is not kept is a failed save', async () => {
+  const cases = [
+    { name: 'no IndexedDB', noStore: true, setup: () => Object.defineProperty(window, 'indexedDB', { get: () => undefined, configurable: true }),
+      message: /bewahrt keine Spielstände/ },
+    { name: 'IndexedDB that throws on writing', noStore: false,
+      setup: () => { IDBObjectStore.prototype.put = function () { throw new DOMException('the disk is full', 'QuotaExceededError'); }; },
+      message: /nicht aufbewahrt: .*disk is full/ },
+  ];
+  for (const c of cases) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', e => errors.push(e.message));
+    await page.evaluateOnNewDocument(c.setup);
+    await page.setViewport({ width: 960, height: 720 });
+    await page.goto(server.url, { waitUntil: 'load' });
+    await page.evaluate(() => window.tamrik.ready);
+    await startGame(page);
+    if (c.noStore) assert.match((await panelMessage(page)).text, c.message, `${c.name}: the panel says saves are not kept`);
+    let at = await eventCount(page);
+    await hold(page, 'KeyK', 'KeyL');
+    await next(page, 'saveScreen', at);
+    await waitingForKey(page);
+    at = await eventCount(page);
+    await hold(page, 'Digit1');
+    await sleep(2800);  // the save screen shows that nothing was saved, then play goes on
+    assert.ok(!(await eventsSince(page, at)).includes('saved'), `${c.name}: the game says the save was made`);
+    assert.equal(await page.evaluate(() => window.tamrik.slot(1)), null, `${c.name}: the slot holds a game the browser did not keep`);
+    assert.match((await panelMessage(page)).text, c.message, `${c.name}: the panel's message`);
+    at = await eventCount(page);
+    await hold(page, 'Escape');
+    await next(page, 'question', at);
+    assert.deepEqual(errors, [], `${c.name}: errors on the page`);
+    await context.close();
+  }
+});
+
+test('the panel by keyboard and mouse: Tab reaches every control, Esc closes it, the keys go back to the game, a game is ended only when asked', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await openPage(context);
+  const dialogs = [];
+  let accept = false;
+  page.on('dialog', d => { dialogs.push(d.message()); if (accept) d.accept(); else d.dismiss(); });
+  await page.evaluate(() => window.tamrik.watch(true));
+  await startGame(page);
+  const walksRight = async () => {
+    const from = (await frames(page)).at(-1).frame;
+    await page.keyboard.down('ArrowRight');
+    await sleep(500);
+    await page.keyboard.up('ArrowRight');
+    await sleep(200);
+    return (await frames(page)).some(f => f.frame > from && f.moveCommand === 'right');
+  };
+  const focused = () => page.evaluate(() => { const e = document.activeElement; return e === document.body ? 'body' : (e.id || e.tagName); });
+
+  // A click on "Built-in world" in a game: the player is asked; no: the game goes on and takes the keys.
+  let at = await eventCount(page);
+  await page.click('#tools summary');
+  await page.click('#builtin');
+  assert.equal(dialogs.length, 1, 'the player is asked before the game is thrown away');
+  assert.equal(await focused(), 'body', 'the panel keeps the focus after a click');
+  await hold(page, 'Space');
+  assert.ok(await walksRight(), 'the game takes the keys after a click in the panel');
+  assert.ok(!(await eventsSince(page, at)).includes('title'), 'a panel action restarted the game');
+
+  // Tab goes through the panel's controls, the file buttons among them; Esc closes it.
+  await page.evaluate(() => { document.getElementById('tools').open = false; document.activeElement.blur(); });
+  const seen = [];
+  for (let i = 0; i < 7; i++) {
+    await page.keyboard.press('Tab');
+    seen.push(await focused());
+    if (seen.length === 1) { await page.keyboard.press('Enter'); }
+  }
+  assert.equal(seen[0], 'SUMMARY');
+  for (const id of ['language', 'slot', 'download', 'uploadButton', 'worldButton', 'builtin'])
+    assert.ok(seen.includes(id), `Tab reaches #${id}: ${seen}`);
+  assert.ok(await page.$eval('#tools', t => t.open), 'Enter on the summary opens the panel');
+  at = await eventCount(page);
+  await page.keyboard.press('Escape');
+  assert.equal(await page.$eval('#tools', t => t.open), false, 'Esc closes the panel');
+  assert.equal(await focused(), 'body', 'Esc gives the keys back');
+  assert.ok(await walksRight(), 'the game takes the keys after Esc');
+  assert.ok(!(await eventsSince(page, at)).includes('question'), 'the Esc that closed the panel reached the game');
+
+  // Yes: the game starts again in the built-in world.
+  accept = true;
+  at = await eventCount(page);
+  await page.click('#tools summary');
+  await page.click('#builtin');
+  await next(page, 'title', at);
+  assert.equal(dialogs.length, 2);
+  await context.close();
+});
+
+test('on a touch screen the first tap after a screen change counts: "1" starts a game, K+L, "1" saves', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.emulate({ viewport: { width: 844, height: 390, hasTouch: true, isMobile: true, deviceScaleFactor: 2 },
+                       userAgent: 'Mozilla/5.0 (Linux; Android 14) Mobile' });
+  await page.goto(server.url, { waitUntil: 'load' });
+  await page.evaluate(() => window.tamrik.ready);
+  const touch = async selector => {
+    const box = await (await page.waitForSelector(selector, { visible: true })).boundingBox();
+    await page.touchscreen.touchStart(box.x + box.width / 2, box.y + box.height / 2);
+    await sleep(250);
+    await page.touchscreen.touchEnd();
+    await sleep(100);
+  };
+  await next(page, 'menu', 0);
+  await waitingForKey(page);
+  let at = await eventCount(page);
+  await touch('#keys button[data-scan="2"]');
+  await next(page, 'roomStart', at);
+  await sleep(300);
+  at = await eventCount(page);
+  await touch('#extras button[data-scan="37,38"]');
+  await next(page, 'saveScreen', at);
+  await waitingForKey(page);
+  at = await eventCount(page);
+  await touch('#keys button[data-scan="2"]');
+  await sleep(1000);
+  assert.ok((await eventsSince(page, at)).includes('saved'), 'the first tap of "1" on the save screen saved');
+  await context.close();
+});
+
+test('the panel speaks the page\'s language, names the file picked, asks before a slot with a game is replaced, and lists the slots', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await openPage(context);
+  const dialogs = [];
+  page.on('dialog', d => { dialogs.push(d.message()); d.accept(); });
+  await next(page, 'menu', 0);
+  const dir = tempDir();
+  const world = runNative(['--dump-world']);
+  fs.writeFileSync(path.join(dir, 'kaputt.txt'), Buffer.from(world.toString('latin1').replace('10, 5', '10, 6'), 'latin1'));
+  fs.writeFileSync(path.join(dir, 'meine-welt.txt'), world);
+  fs.writeFileSync(path.join(dir, 's.txt'), '0 tap space\n50 tap 1\n200 down k\n200 down l\n204 up k\n204 up l\n210 tap 2\n');
+  runNative(['--headless', '--script', path.join(dir, 's.txt'), '--save-dir', dir]);
+  fs.copyFileSync(path.join(dir, 'Spiel.T12'), path.join(dir, 'mein-spiel.sav'));
+  fs.writeFileSync(path.join(dir, 'notiz.txt'), 'no game\r\n');
+  const pick = async (input, file) => {
+    await page.evaluate(() => { document.getElementById('messages').textContent = ''; });
+    await (await page.$(input)).uploadFile(path.join(dir, file));
+    await page.waitForFunction(() => document.getElementById('messages').textContent !== '', { timeout: 10000 });
+    return panelMessage(page);
+  };
+  const cases = [
+    { input: '#world', file: 'kaputt.txt', text: /^kaputt\.txt ist keine Welt: Zeile \d+/, error: true },
+    { input: '#upload', file: 'notiz.txt', text: /^notiz\.txt ist kein Spielstand: /, error: true },
+    { input: '#upload', file: 'mein-spiel.sav', text: /^mein-spiel\.sav liegt jetzt in Slot 1\.$/, error: false },
+    { input: '#world', file: 'meine-welt.txt', text: /^Die Welt meine-welt\.txt wird gespielt\.$/, error: false },
+  ];
+  for (const c of cases) {
+    const shown = await pick(c.input, c.file);
+    assert.match(shown.text, c.text, c.file);
+    assert.equal(shown.error, c.error, `${c.file}: red is for errors only`);
+  }
+  assert.deepEqual(dialogs, [], 'no question where nothing is lost');
+  const slots = await page.$$eval('#slot option', o => o.map(x => x.textContent));
+  assert.match(slots[0], /^1: \d+ Punkte, Raum \d+\/\d+$/);
+  assert.deepEqual(slots.slice(1), ['2: leer', '3: leer']);
+  await pick('#upload', 'mein-spiel.sav');
+  assert.equal(dialogs.length, 1, 'the player is asked before a slot with a game is replaced');
+  fs.rmSync(dir, { recursive: true, force: true });
+
+  // "4": the menu is gone, the note stands in a dark picture, at every size.
+  let at = await eventCount(page);
+  await hold(page, 'Space');
+  await next(page, 'menu', at);
+  await waitingForKey(page);
+  at = await eventCount(page);
+  await hold(page, 'Digit4');
+  await next(page, 'exit', at);
+  await page.waitForFunction(() => !document.getElementById('note').hidden, { timeout: 10000 });
+  const lit = () => page.evaluate(() => {
+    const v = document.getElementById('view'), d = v.getContext('2d').getImageData(0, 0, v.width, v.height).data;
+    let n = 0;
+    for (let i = 0; i < d.length; i += 4) if (d[i] | d[i + 1] | d[i + 2]) n++;
+    return n;
+  });
+  assert.equal(await lit(), 0, 'the menu stays in the picture after the end');
+  await page.setViewport({ width: 800, height: 640 });
+  await sleep(300);
+  assert.equal(await lit(), 0, 'the menu comes back at a new size after the end');
+  await context.close();
+});
+
+test('a second build served after the first is kept: the next load comes up with the new build whole', async () => {
+  // Build B: the same site with another page script, so every file's version differs.
+  const dir = tempDir(), webB = path.join(dir, 'web'), siteB = path.join(dir, 'site');
+  fs.cpSync(path.join(root, 'web'), webB, { recursive: true });
+  fs.appendFileSync(path.join(webB, 'page.js'), '// the second build\n');
+  execFileSync(process.execPath, ['--no-experimental-fetch', path.join(root, 'tools/web/make-site.js'),
+    path.join(root, 'build-web/cmake'), webB, siteB, path.join(dir, 'single.html')], { stdio: 'ignore' });
+  const cacheOf = folder => /const CACHE = '([^']+)'/.exec(fs.readFileSync(path.join(folder, 'sw.js'), 'utf8'))[1];
+  const digest = folder => Object.fromEntries(fs.readdirSync(folder).map(f =>
+    [f, require('crypto').createHash('sha256').update(fs.readFileSync(path.join(folder, f))).digest('hex')]));
+  // Files the browser may keep a day without asking: the old build sits in its HTTP cache.
+  const own = await serve(site, { maxAge: 86400 });
+  const context = await browser.createBrowserContext();
+  const page = await openPage(context, { url: own.url });
+  await page.evaluate(async () => { await navigator.serviceWorker.ready; });
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000 });
+  own.setFolder(siteB);
+  await page.reload({ waitUntil: 'load' });
+  await page.evaluate(() => navigator.serviceWorker.getRegistration().then(r => r.update()));
+  await page.waitForFunction(async name => (await caches.keys()).includes(name) &&
+    navigator.serviceWorker.controller && navigator.serviceWorker.controller.state === 'activated' &&
+    (await navigator.serviceWorker.getRegistration()).active.scriptURL && !(await navigator.serviceWorker.getRegistration()).installing,
+  { timeout: 30000, polling: 200 }, cacheOf(siteB));
+  await sleep(500);
+  await page.reload({ waitUntil: 'load' });
+  await page.evaluate(() => window.tamrik.ready);
+  await next(page, 'menu', 0);
+  // What the page loaded, and what the new build's cache holds, are build B's files.
+  const shown = await page.evaluate(async name => {
+    const hex = b => [...new Uint8Array(b)].map(x => x.toString(16).padStart(2, '0')).join('');
+    const cache = await caches.open(name), out = {};
+    for (const request of await cache.keys()) {
+      const file = new URL(request.url).pathname.slice(1) || 'index.html';
+      out[file] = hex(await crypto.subtle.digest('SHA-256', await (await cache.match(request)).arrayBuffer()));
+    }
+    const loaded = performance.getEntriesByType('resource').map(e => new URL(e.name).pathname.slice(1) + new URL(e.name).search);
+    return { out, loaded, page: await (await fetch(document.querySelector('script[src^="page.js"]').src)).text() };
+  }, cacheOf(siteB));
+  const expected = digest(siteB);
+  for (const [file, sum] of Object.entries(shown.out))
+    assert.equal(sum, expected[file], `the new build's cache holds another build's ${file}`);
+  assert.ok(shown.page.endsWith('// the second build\n'), 'the page runs the new build\'s page.js');
+  const version = cacheOf(siteB).replace('tamrik-', '');
+  for (const f of ['page.js', 'tamrik.js', 'tamrik.wasm'])
+    assert.ok(shown.loaded.includes(`${f}?v=${version}`), `${f} of the new build was loaded: ${shown.loaded}`);
+  await context.close();
+  await own.close();
+  fs.rmSync(dir, { recursive: true, force: true });
+});
+
+test('a game recorded in the English page replays natively as it was played, by the replay line of the recording', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await openPage(context);
+  await page.evaluate(() => window.tamrik.chooseLanguage('en'));
+  await page.reload({ waitUntil: 'load' });
+  await page.evaluate(() => window.tamrik.ready);
+  await startGame(page);
+  // Esc, then "Y": the English question's yes, back at the menu.
+  let at = await eventCount(page);
+  await hold(page, 'Escape');
+  await next(page, 'question', at);
+  await waitingForKey(page);
+  at = await eventCount(page);
+  await hold(page, 'KeyY');
+  await next(page, 'menu', at);
+  await waitingForKey(page);
+  const shown = await page.evaluate(() => window.tamrik.events.map(e => e.name));
+  const recording = await page.evaluate(() => window.tamrik.recording());
+  await context.close();
+  const replay = /^# Replay: tamrik (.*)$/m.exec(recording);
+  assert.ok(replay, 'the recording says how to replay it');
+  const dir = tempDir();
+  fs.writeFileSync(path.join(dir, 'keys.txt'), recording);
+  const args = replay[1].trim().split(/\s+/).map(a => (a === 'FILE' ? 'keys.txt' : a));
+  runNative([...args, '--trace', 'trace.jsonl'], { cwd: dir });
+  const replayed = fs.readFileSync(path.join(dir, 'trace.jsonl'), 'utf8').split('\n').filter(Boolean)
+    .map(l => JSON.parse(l)).filter(l => l.event).map(l => l.event);
+  fs.rmSync(dir, { recursive: true, force: true });
+  assert.deepEqual(replayed.slice(0, shown.length), shown, 'the native replay reaches the page\'s screens');
+});
+
+test('the picture on the screen is the canvas pixel for pixel at device pixel ratios 1, 1.25, 2 and 3', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await openPage(context);
+  await hold(page, 'Space');
+  await next(page, 'menu', 0);
+  await waitingForKey(page);
+  for (const [dpr, width, height] of [[1, 960, 720], [1.25, 957, 701], [2, 844, 390], [3, 390, 844]]) {
+    await page.setViewport({ width, height, deviceScaleFactor: dpr });
+    await sleep(400);
+    const view = await page.evaluate(() => {
+      const v = document.getElementById('view'), r = v.getBoundingClientRect();
+      return { left: r.left, top: r.top, width: v.width, height: v.height,
+               pixels: [...v.getContext('2d').getImageData(0, 0, v.width, v.height).data] };
+    });
+    const file = path.join(work, `dpr-${dpr}.png`);
+    await page.screenshot({ path: file });
+    const shot = readPng(file);
+    const x0 = Math.round(view.left * dpr), y0 = Math.round(view.top * dpr);
+    let differ = 0;
+    for (let y = 0; y < view.height; y++)
+      for (let x = 0; x < view.width; x++) {
+        const i = (y * view.width + x) * 4;
+        const want = (view.pixels[i] << 16) | (view.pixels[i + 1] << 8) | view.pixels[i + 2];
+        if (shot.pixels[(y0 + y) * shot.width + x0 + x] !== want) differ++;
+      }
+    assert.equal(differ, 0, `DPR ${dpr} at ${width} x ${height} (${JSON.stringify([view.left, view.top, view.width, view.height, shot.width, shot.height])}): ${differ} of ${view.width * view.height} pixels differ from the canvas`);
+  }
+  await context.close();
+});
+
+test('the touch pad: every button at least 44 px, the keys of play at the thumbs, held sideways and upright, zoom allowed, labels in the page\'s language', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.emulate({ viewport: { width: 844, height: 390, hasTouch: true, isMobile: true, deviceScaleFactor: 2 },
+                       userAgent: 'Mozilla/5.0 (Linux; Android 14) Mobile' });
+  await page.goto(server.url, { waitUntil: 'load' });
+  await page.evaluate(() => window.tamrik.ready);
+  await startGame(page);
+  const buttons = () => page.evaluate(() => [...document.querySelectorAll('#pad button')].filter(b => b.getClientRects().length)
+    .map(b => { const r = b.getBoundingClientRect(); return { text: b.textContent, cluster: b.parentElement.id, label: b.getAttribute('aria-label'),
+                                                               left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height }; }));
+  for (const [width, height] of [[844, 390], [390, 844]]) {
+    await page.setViewport({ width, height, hasTouch: true, isMobile: true, deviceScaleFactor: 2 });
+    await sleep(400);
+    const shown = await buttons();
+    assert.ok(shown.length >= 8, `${width} x ${height}: the pad shows its buttons`);
+    for (const b of shown) assert.ok(b.width >= 44 && b.height >= 44, `${width} x ${height}: ${b.text} is ${b.width} x ${b.height}`);
+    const play = shown.filter(b => b.cluster === 'move' || b.cluster === 'jumps'), extras = shown.filter(b => b.cluster === 'extras');
+    if (width > height) {
+      assert.ok(play.filter(b => b.cluster === 'move').every(b => b.right < 140), `sideways: the arrows at the left edge: ${play.map(b => b.right)}`);
+      assert.ok(play.filter(b => b.cluster === 'jumps').every(b => b.left > width - 140), 'sideways: the jumps at the right edge');
+    } else {
+      assert.ok(play.every(b => b.bottom > height * 0.8), `upright: the keys of play at the bottom: ${play.map(b => b.bottom)}`);
+      assert.ok(extras.every(e => play.every(b => e.bottom <= b.top)), 'upright: Esc, P and K+L above the keys of play');
+    }
+    assert.ok(!(await toolsClearOfThePicture(page)) === false, `${width} x ${height}: the tools cover the picture`);
+  }
+  const labels = (await buttons()).map(b => b.label).filter(Boolean);
+  assert.ok(labels.includes('Sprung') && !labels.includes('jump'), `German labels in the German page: ${labels}`);
+  assert.doesNotMatch(await page.$eval('meta[name=viewport]', m => m.content), /user-scalable=no|maximum-scale/);
+  await context.close();
+});
+
+test('the closed panel line takes no height from the picture where it lies beside it', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await openPage(context, { viewport: { width: 1600, height: 720 } });
+  const rect = await page.evaluate(() => { const r = document.getElementById('view').getBoundingClientRect(); return { top: r.top, height: r.height }; });
+  assert.equal(rect.height, 720, 'the picture has the whole height of a wide window');
+  assert.ok(await toolsClearOfThePicture(page), 'the tools cover the picture');
+  await context.close();
+});

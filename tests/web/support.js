@@ -21,8 +21,11 @@ const types = {
 };
 
 // Serves a folder on 127.0.0.1 at a free port; `/` is index.html. Counts what it sent.
-function serve(folder) {
+// Options: `maxAge`, seconds the browser may keep a file without asking again
+// (default: it asks every time). `setFolder(f)` serves another folder from then on.
+function serve(folder, options = {}) {
   const sent = [];
+  const cacheControl = options.maxAge ? `max-age=${options.maxAge}` : 'no-cache';
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
     let file = path.normalize(path.join(folder, decodeURIComponent(url.pathname)));
@@ -32,12 +35,13 @@ function serve(folder) {
     const body = fs.readFileSync(file);
     sent.push({ path: url.pathname, bytes: body.length });
     res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-                         'Cache-Control': 'no-cache' });
+                         'Cache-Control': cacheControl });
     res.end(body);
   });
   return new Promise(resolve => server.listen(0, '127.0.0.1', () => {
     const url = `http://127.0.0.1:${server.address().port}/`;
-    resolve({ url, sent, close: () => new Promise(r => { server.closeAllConnections?.(); server.close(r); }) });
+    resolve({ url, sent, setFolder: f => { folder = f; },
+              close: () => new Promise(r => { server.closeAllConnections?.(); server.close(r); }) });
   }));
 }
 

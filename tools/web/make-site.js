@@ -94,13 +94,26 @@ async function figure() {
   };
   fs.writeFileSync(path.join(site, 'manifest.webmanifest'), JSON.stringify(manifest, null, 2) + '\n');
 
-  // The service worker keeps every file of the site; its cache is named by their contents.
+  // The build's version: a hash of every file of the site. The page names its
+  // style, its script and the program with it (page.js?v=VERSION, and so
+  // tamrik.wasm), so that a page of one build never loads a file of another
+  // from a cache; the service worker keeps them in a cache of that name.
   const files = fs.readdirSync(site).sort();
   const hash = crypto.createHash('sha256');
   for (const f of files) hash.update(f).update(fs.readFileSync(path.join(site, f)));
+  const version = hash.digest('hex').slice(0, 16);
+  const versioned = ['page.css', 'page.js', 'tamrik.js', 'tamrik.wasm'];
+  let index = fs.readFileSync(path.join(site, 'index.html'), 'utf8');
+  for (const f of ['page.css', 'page.js', 'tamrik.js']) {
+    const ref = new RegExp(`(href|src)="${f.replace('.', '\\.')}"`);
+    if (!ref.test(index)) throw new Error(`index.html does not name ${f}`);
+    index = index.replace(ref, `$1="${f}?v=${version}"`);
+  }
+  fs.writeFileSync(path.join(site, 'index.html'), index);
+  const kept = files.map(f => (versioned.includes(f) ? `${f}?v=${version}` : f));
   const sw = fs.readFileSync(path.join(web, 'sw.js'), 'utf8')
-    .replace('@VERSION@', hash.digest('hex').slice(0, 16))
-    .replace('@FILES@', JSON.stringify(['./', ...files]));
+    .replace('@VERSION@', version)
+    .replace('@FILES@', JSON.stringify(['./', ...kept]));
   fs.writeFileSync(path.join(site, 'sw.js'), sw);
 
   // One file: the page with its style, its script and the program (the
