@@ -539,6 +539,9 @@ test('the panel by keyboard and mouse: Tab reaches every control, Esc closes it,
   await page.click('#builtin');
   assert.equal(dialogs.length, 1, 'the player is asked before the game is thrown away');
   assert.equal(await focused(), 'body', 'the panel keeps the focus after a click');
+  // The question took the focus from the page for a moment, which pauses the
+  // game; the blur may come a little later: let it, then a key goes on.
+  await sleep(500);
   await hold(page, 'Space');
   assert.ok(await walksRight(), 'the game takes the keys after a click in the panel');
   assert.ok(!(await eventsSince(page, at)).includes('title'), 'a panel action restarted the game');
