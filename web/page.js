@@ -299,6 +299,14 @@
   const pressedKeys = new Map();  // button -> [[source, scan, typed], ...] it holds
   function padButton(button, down) {
     if (!exports || !button) return;
+    // The key card's button stands for F1, the port's own key: it shows or
+    // hides the card over the picture as F1 does.
+    if (button.dataset.port === 'keycard') {
+      if (down) exports.toggleKeyCard();
+      button.classList.toggle('down', down);
+      wake();
+      return;
+    }
     let keys = pressedKeys.get(button);
     if (down && !keys) {
       const scans = button.dataset.scan.split(',').map(Number);
@@ -504,6 +512,12 @@
     if (error) say(pageText().notAWorld(file.name, fileFault(error)));
     else { worldName = file.name; say(pageText().playing(file.name), 'ok'); }
   });
+  document.getElementById('keycard').addEventListener('click', () => {
+    keysToGame();
+    if (!exports) return;
+    exports.toggleKeyCard();
+    wake();
+  });
   document.getElementById('builtin').addEventListener('click', () => {
     keysToGame();
     if (!exports || !mayEndGame()) return;
@@ -668,6 +682,7 @@
     frameTimes: () => frameTimes.slice(),
     get waiting() { return waiting; },
     get lastEvent() { return lastEvent; },
+    get keyCardShown() { return exports ? exports.keyCardShown() : false; },
   };
 
   // The build this page is of (page.js?v=VERSION): the program's files are asked for in the same version.
@@ -706,6 +721,8 @@
         run: lines => withStrings([lines], p => Module._tamrik_run(p)),
         runErrors: () => Module.UTF8ToString(Module._tamrik_run_errors()),
         setLanguage: code => withStrings([code], p => Module._tamrik_set_language(p)),
+        toggleKeyCard: () => Module._tamrik_toggle_key_card(),
+        keyCardShown: () => Module._tamrik_key_card_shown() !== 0,
       };
       exports.setLanguage(language);
       showSlots();

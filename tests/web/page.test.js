@@ -819,3 +819,36 @@ test('the closed panel line takes no height from the picture where it lies besid
   assert.ok(await toolsClearOfThePicture(page), 'the tools cover the picture');
   await context.close();
 });
+
+// The key card: the panel's button shows it over the picture, F1 hides it
+// again; the game's 320 x 200 picture stays as the game drew it.
+test('the key card opens from the panel and lies over the picture, never in it', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await openPage(context);
+  await next(page, 'menu', 0);
+  await waitingForKey(page);
+  const screenBefore = await canvasPixels(page);
+  const viewPixels = () => page.evaluate(() => {
+    const v = document.getElementById('view');
+    const d = v.getContext('2d').getImageData(0, 0, v.width, v.height).data;
+    let sum = 0;
+    for (let i = 0; i < d.length; i += 97) sum = (sum * 31 + d[i]) >>> 0;
+    return sum;
+  });
+  const viewBefore = await viewPixels();
+  await page.click('#tools summary');
+  await page.click('#keycard');
+  await page.waitForFunction(() => window.tamrik.keyCardShown, { timeout: 5000 });
+  await page.waitForFunction(before => {
+    const v = document.getElementById('view');
+    const d = v.getContext('2d').getImageData(0, 0, v.width, v.height).data;
+    let sum = 0;
+    for (let i = 0; i < d.length; i += 97) sum = (sum * 31 + d[i]) >>> 0;
+    return sum !== before;
+  }, { timeout: 5000 }, viewBefore);
+  assert.deepEqual(await canvasPixels(page), screenBefore, 'the game\'s picture is unchanged under the card');
+  await page.keyboard.press('F1');
+  await page.waitForFunction(() => !window.tamrik.keyCardShown, { timeout: 5000 });
+  await context.close();
+});
+
