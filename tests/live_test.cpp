@@ -10,9 +10,11 @@
 #include "frontends/live/live_host.h"
 #include "frontends/live/live_input.h"
 #include "frontends/live/port_layer.h"
+#include "frontends/page/web_input.h"
 #include "pc/pc.h"
 #include "pc/picture.h"
 #include "text/language.h"
+#include "text/screen_text.h"
 
 namespace tamrik {
 namespace {
@@ -71,6 +73,57 @@ TEST(LiveInput, AControllerAloneAnswersEveryScreen) {
   in.padButton(0, kPadA, true);
   in.applyTo(k);
   EXPECT_TRUE(k.keyHeld(scan::kSpace));
+}
+
+TEST(LiveInput, ThePagesKeySettingsBindItsKeysAndButtons) {
+  // What the page hands over: the settings file's key lines. Each case presses
+  // one key (or button) in play and looks at the codes the game sees held.
+  struct Case {
+    const char* text;
+    PcKey key;       // scan 0: the button below instead
+    int button;
+    std::vector<int> held;
+    const char* problem;  // part of the message, "" for none
+  };
+  const PcKey w{17, false}, space{scan::kSpace, false}, p{scan::kP, false};
+  const Case cases[] = {
+      {"key.jump = w\n", w, 0, {scan::kSpace}, ""},
+      {"key.jump = w\n", space, 0, {}, ""},  // a key of jump that jump no longer has
+      {"# mine\r\npad.jump = y\r\n", {}, kPadY, {scan::kSpace}, ""},
+      {"pad.jump = y\n", {}, kPadA, {}, ""},
+      {"key.jump = nokey\n", space, 0, {scan::kSpace},
+       "tamrik: tamrik.conf:1: key.jump: no key is called 'nokey'"},
+      {"scale = 3\nkey.jump = f11\n", space, 0, {scan::kSpace}, "tamrik.conf:2: key.jump: f11 belongs to the window"},
+      {"key.jump = p\n", p, 0, {scan::kP, scan::kSpace}, "tamrik: tamrik.conf: the key p is set for jump and pause"},
+      {"", space, 0, {scan::kSpace}, ""},
+  };
+  for (const Case& c : cases) {
+    LiveInput in;
+    Keyboard k;
+    k.installHandler();
+    const std::string problems = web::setBindings(in, c.text);
+    if (*c.problem == '\0') EXPECT_EQ(problems, "") << c.text;
+    else EXPECT_NE(problems.find(c.problem), std::string::npos) << c.text << " gave " << problems;
+    if (c.key.scan != 0) in.keyDown(c.key, true, false, false);
+    else in.padButton(0, c.button, true);
+    in.applyTo(k);
+    std::vector<int> held;
+    for (int s = 1; s < 128; ++s)
+      if (k.keyHeld(s)) held.push_back(s);
+    EXPECT_EQ(held, c.held) << c.text;
+  }
+  // The lines given back read in as the same bindings, and they are the
+  // settings' own lines: the defaults are what --write-config writes.
+  LiveInput in;
+  const std::string defaults = web::bindingsText(in);
+  EXPECT_NE(defaults.find("key.jump = space, up, kp8\n"), std::string::npos) << defaults;
+  EXPECT_NE(defaults.find("pad.save-1 =\n"), std::string::npos) << defaults;
+  EXPECT_EQ(web::setBindings(in, "key.left = a, left\npad.pause = y, back\n"), "");
+  const std::string mine = web::bindingsText(in);
+  EXPECT_NE(mine.find("key.left = a, left\n"), std::string::npos) << mine;
+  LiveInput again;
+  EXPECT_EQ(web::setBindings(again, mine), "");
+  EXPECT_EQ(web::bindingsText(again), mine);
 }
 
 // A device whose clock moves only when the game sleeps or waits; a wait for
@@ -154,6 +207,41 @@ TEST(PortLayer, NotesAndTheKeyCardInTheGamesLanguage) {
     EXPECT_GE(l.column, 1);
     EXPECT_LE(l.column - 1 + static_cast<int>(l.cp437.size()), 40) << l.cp437;
   }
+}
+
+TEST(PortLayer, TheKeyCardNamesThePlayersOwnKeys) {
+  // The names are the settings file's; a list too long for its column keeps
+  // whole names and says that there are more.
+  LiveInput in;
+  ASSERT_EQ(web::setBindings(in, "key.jump = w\nkey.left = a, kp4, left, end, z, q\nkey.save-1 = f2\nkey.save-2 = f2\n"
+                                 "pad.pause = y\n"),
+            "");
+  PortLayer layer;
+  layer.setBindings(in.bindings());
+  layer.update(true, true, 0);
+  struct Case {
+    const char* language;
+    std::vector<const char*> lines;
+  };
+  const Case cases[] = {
+      {"en", {"jump: w (Pad: a, dpup)\n", "walk right: right, kp6 (Pad: dpright)\n", "save: f2\n", "pause: p (Pad: y)\n",
+              "walk left: a, kp4, left, end, z, q (Pad: dpleft)\n"}},
+      {"de", {"springen: w (Pad: a, dpup)\n", "speichern: f2\n", "Hauptmenü: esc, e (Pad: start)\n"}},
+  };
+  for (const Case& c : cases) {
+    layer.setLanguage(findLanguage(c.language));
+    for (const char* line : c.lines) EXPECT_NE(layer.keyCardText().find(line), std::string::npos) << line;
+  }
+  auto at = [&](int row, int column) {
+    for (const PortLayer::Line& l : layer.lines())
+      if (l.row == row && l.column == column) return l.cp437;
+    return std::string("(none)");
+  };
+  EXPECT_EQ(at(7, kKeyCardKeysColumn), "w");
+  EXPECT_EQ(at(5, kKeyCardKeysColumn), "a, kp4, left+");
+  EXPECT_EQ(at(11, kKeyCardPadColumn), "(none)") << "no button saves";
+  layer.setBindings(KeyBindings{});
+  EXPECT_EQ(at(11, kKeyCardKeysColumn), "k + l");
 }
 
 TEST(PortLayer, ItIsDrawnOverACopyOfThePictureOnly) {

@@ -279,6 +279,18 @@ EMSCRIPTEN_KEEPALIVE int tamrik_key_card_shown() { return host.input().keyCardSh
 // page to show or read out beside the picture.
 EMSCRIPTEN_KEEPALIVE const char* tamrik_key_card_text() { return answer(host.layer().keyCardText()); }
 
+// The player's keys and controller buttons: the key.ACTION and pad.ACTION lines
+// of a settings file as `tamrik --write-config` writes them (the page keeps
+// them, e.g. in localStorage, and gives them here at every start). From the
+// next key on the game takes them; every action they do not name has its
+// default keys, and a line that cannot be read is left out. Returns "" or what
+// was wrong, a line each, as the command line says it.
+EMSCRIPTEN_KEEPALIVE const char* tamrik_set_key_settings(const char* text) {
+  return answer(web::setBindings(host.input(), text));
+}
+// The keys and buttons the game takes now, as those lines.
+EMSCRIPTEN_KEEPALIVE const char* tamrik_key_settings() { return answer(web::bindingsText(host.input())); }
+
 EMSCRIPTEN_KEEPALIVE const char* tamrik_recording() { return answer(host.recording()); }
 
 EMSCRIPTEN_KEEPALIVE const char* tamrik_run_errors() { return runErrors.c_str(); }

@@ -222,6 +222,23 @@ std::string SettingsFile::text() const {
   return t;
 }
 
+namespace {
+
+std::string padLine(const GameActionInfo& a, const KeyBindings& b) {
+  const std::string buttons = buttonNamesText(b.buttons(a.action));
+  return "pad." + std::string(a.name) + " =" + (buttons.empty() ? "" : " " + buttons) + "\n";
+}
+
+}  // namespace
+
+std::string bindingsText(const KeyBindings& bindings) {
+  std::string t;
+  for (const GameActionInfo& a : gameActions())
+    t += "key." + std::string(a.name) + " = " + keyNamesText(bindings.keys(a.action)) + "\n";
+  for (const GameActionInfo& a : gameActions()) t += padLine(a, bindings);
+  return t;
+}
+
 std::string defaultSettingsText() {
   std::string t =
       "# Tamrik's settings, read when the game starts in a window.\n"
@@ -260,19 +277,9 @@ std::string defaultSettingsText() {
       "#   kpdivide, kpperiod, kpenter.\n"
       "# F11, F12 and Alt+Enter belong to the window. The menus, the question and\n"
       "# the slot screens keep their own keys.\n";
-  auto list = [](std::string_view words) {
-    std::string s;
-    for (std::string_view w = words; !w.empty();) {
-      const std::size_t sp = std::min(w.find(' '), w.size());
-      s += (s.empty() ? "" : ", ") + std::string(w.substr(0, sp));
-      w.remove_prefix(std::min(sp + 1, w.size()));
-    }
-    return s;
-  };
-  for (const GameActionInfo& a : gameActions()) {
-    t += "# " + std::string(a.what) + "\n";
-    t += "key." + std::string(a.name) + " = " + list(a.keys) + "\n";
-  }
+  const KeyBindings defaults;
+  for (const GameActionInfo& a : gameActions())
+    t += "# " + std::string(a.what) + "\n" + "key." + std::string(a.name) + " = " + keyNamesText(defaults.keys(a.action)) + "\n";
   t +=
       "\n"
       "# The buttons of a game controller for each action, none or more:\n"
@@ -280,8 +287,7 @@ std::string defaultSettingsText() {
       "#   rightshoulder, dpup, dpdown, dpleft, dpright, misc1, paddle1 to\n"
       "#   paddle4, touchpad.\n"
       "# The left stick leans as the arrows do.\n";
-  for (const GameActionInfo& a : gameActions())
-    t += "pad." + std::string(a.name) + " =" + (a.buttons.empty() ? "" : " " + list(a.buttons)) + "\n";
+  for (const GameActionInfo& a : gameActions()) t += padLine(a, defaults);
   return t;
 }
 

@@ -62,6 +62,10 @@ class SettingsFile {
 // --write-config writes.
 std::string defaultSettingsText();
 
+// The key.ACTION and pad.ACTION lines of these bindings, in the order and the
+// form that --write-config writes them ("key.jump = space, up, kp8").
+std::string bindingsText(const KeyBindings& bindings);
+
 // The settings file: tamrik.conf in the settings folder of the home rule
 // ($XDG_CONFIG_HOME/tamrik/ or ~/.config/tamrik/); nothing without a home.
 std::optional<std::string> settingsPath(const Environment& env);

@@ -120,6 +120,18 @@ std::vector<std::string_view> physicalKeyNames() {
   return names;
 }
 
+std::string keyNamesText(const std::vector<PhysicalKey>& keys) {
+  std::string s;
+  for (const PhysicalKey& k : keys) s += (s.empty() ? "" : ", ") + physicalKeyName(k);
+  return s;
+}
+
+std::string buttonNamesText(const std::vector<std::string>& buttons) {
+  std::string s;
+  for (const std::string& b : buttons) s += (s.empty() ? "" : ", ") + b;
+  return s;
+}
+
 bool isPortKey(PhysicalKey key) { return !key.extended && (key.scan == 87 || key.scan == 88); }
 
 std::span<const std::string_view> padButtonNames() { return kButtons; }

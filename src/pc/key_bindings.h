@@ -44,6 +44,10 @@ std::vector<std::string_view> physicalKeyNames();
 // The keys that belong to the window itself and no action can have.
 bool isPortKey(PhysicalKey key);
 
+// A list of keys or buttons as the settings name them: "space, up, kp8".
+std::string keyNamesText(const std::vector<PhysicalKey>& keys);
+std::string buttonNamesText(const std::vector<std::string>& buttons);
+
 // A game controller's buttons, by the names SDL gives them ("a", "start", "dpleft", ...).
 std::span<const std::string_view> padButtonNames();
 bool isPadButtonName(std::string_view name);

@@ -31,7 +31,13 @@ std::vector<CatalogueText> catalogueTexts() {
   all.push_back({text::kScore, "status line during play", 1, 15, 21, "The score follows from column 22."});
   all.push_back({text::kFinalScore, "closing screen", 12, 23, DrawingSurface::kTextColumns,
                  "After the final score, which takes columns 15 to 22."});
-  screen("key card over the picture", keyCard(), DrawingSurface::kTextColumns - 2);
+  // The heading of the keys' column ends before the buttons' column.
+  for (const ScreenLine& l : keyCard())
+    all.push_back({l.text, "key card over the picture", l.row, l.column,
+                   l.column == kKeyCardKeysColumn ? kKeyCardPadColumn - 2 : kKeyCardLastColumn, {}});
+  for (const ScreenLine& l : keyCardActions())
+    all.push_back({l.text, "key card over the picture", l.row, l.column, kKeyCardKeysColumn - 2,
+                   "An action of play; the keys the player set for it follow from column 17."});
   const auto note = [&](std::string_view text, std::string_view what) {
     all.push_back({text, "note over the picture", 25, 2, DrawingSurface::kTextColumns - 1, what});
   };

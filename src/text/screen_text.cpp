@@ -91,25 +91,34 @@ constexpr std::array<ScreenLine, 6> kLoad = {{
 }};
 
 // In a frame from row 2 to row 24, columns 2 to 39; the lines from column 3 on.
-constexpr std::array<ScreenLine, 18> kKeyCard = {{
+// Rows 5 to 12 are the actions' (keyCardActions), with the player's keys from
+// column 17 and the controller's buttons from column 32.
+constexpr std::array<ScreenLine, 13> kKeyCard = {{
     {3, 3, 14, "Tasten"},
-    {5, 3, 15, "Pfeile links/rechts: gehen"},
-    {6, 3, 15, "Leertaste, Pfeil hoch: springen"},
-    {7, 3, 15, "Pos1 / Bild hoch: sicher springen"},
-    {8, 3, 15, "P: Pause   K+L: speichern"},
-    {9, 3, 15, "Esc, E: zurück zum Hauptmenü"},
-    {11, 3, 14, "Fenster"},
-    {12, 3, 15, "F11, Alt+Enter: Vollbild"},
-    {13, 3, 15, "F12: Bildschirmfoto"},
-    {14, 3, 15, "F1: diese Karte"},
-    {16, 3, 14, "Controller"},
-    {17, 3, 15, "Steuerkreuz, Stick: gehen"},
-    {18, 3, 15, "A: springen   X / B: sicher"},
-    {19, 3, 15, "Back: Pause   Start: Esc"},
+    {3, 17, 14, "Tastatur"},
+    {3, 32, 14, "Pad"},
+    {13, 3, 14, "Fenster"},
+    {14, 3, 15, "F11, Alt+Enter: Vollbild"},
+    {15, 3, 15, "F12: Bildschirmfoto"},
+    {16, 3, 15, "F1: diese Karte"},
+    {18, 3, 14, "Controller"},
+    {19, 3, 15, "Linker Stick: wie die Pfeile"},
     {20, 3, 15, "Menü: A B X Y = 1 2 3 4"},
     {21, 3, 15, "Frage: A = Ja, B = Nein"},
     {22, 3, 15, "Spielstände: A B X = 1 2 3"},
     {23, 3, 12, "Eine Taste setzt fort"},
+}};
+
+// The two save actions share a row: their keys are held together.
+constexpr std::array<ScreenLine, 8> kKeyCardActions = {{
+    {5, 3, 15, "links gehen"},
+    {6, 3, 15, "rechts gehen"},
+    {7, 3, 15, "springen"},
+    {8, 3, 15, "sicher links"},
+    {9, 3, 15, "sicher rechts"},
+    {10, 3, 15, "Pause"},
+    {11, 3, 15, "speichern"},
+    {12, 3, 15, "Hauptmenü"},
 }};
 
 // The lines of a text of several lines.
@@ -146,6 +155,7 @@ void printLines(DrawingSurface& screen, const Language& language, std::span<cons
 std::span<const ScreenLine> menuScreen() { return kMenu; }
 std::span<const ScreenLine> helpPage1() { return kHelp1; }
 std::span<const ScreenLine> keyCard() { return kKeyCard; }
+std::span<const ScreenLine> keyCardActions() { return kKeyCardActions; }
 std::span<const ScreenLine> helpPage2() { return kHelp2; }
 std::span<const ScreenLine> questionScreen() { return kQuestion; }
 std::span<const ScreenLine> saveScreen() { return kSave; }

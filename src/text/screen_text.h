@@ -37,6 +37,12 @@ std::span<const ScreenLine> loadScreen();
 // The port's key card, drawn over the picture (F1 in the window, the page's
 // keys button): the keys of the game, the port's own and the controller's.
 std::span<const ScreenLine> keyCard();
+// The card's labels of the game's actions, one row each, in the order of the
+// settings' actions with the two saves as one (the keys held together): the
+// player's keys follow from kKeyCardKeysColumn, the controller's buttons from
+// kKeyCardPadColumn.
+std::span<const ScreenLine> keyCardActions();
+inline constexpr int kKeyCardKeysColumn = 17, kKeyCardPadColumn = 32, kKeyCardLastColumn = 38;
 
 // Texts printed by themselves.
 namespace text {

@@ -87,7 +87,14 @@ void LiveHost::service(Pc& pc) {
   layer_.update(input_.paused(), input_.keyCardShown(), device_.now());
 }
 
+void LiveHost::syncBindings() {
+  if (input_.bindingsRevision() == layerBindings_) return;
+  layerBindings_ = input_.bindingsRevision();
+  layer_.setBindings(input_.bindings());
+}
+
 void LiveHost::holdWhilePaused(Pc& pc) {
+  syncBindings();
   if (!input_.paused()) return;
   const std::uint64_t from = device_.now();
   while (input_.paused()) {

@@ -57,8 +57,13 @@ class LiveHost : public Host {
   bool wantsFrames() const override { return false; }
 
   LiveInput& input() { return input_; }
-  PortLayer& layer() { return layer_; }
+  PortLayer& layer() {
+    syncBindings();
+    return layer_;
+  }
   const PortLayer& layer() const { return layer_; }
+  // The key card names the input's bindings as they are now.
+  void syncBindings();
   // The language of the port's texts.
   void setLanguage(const Language* language) { layer_.setLanguage(language); }
   // A screenshot was written (or not).
@@ -91,6 +96,7 @@ class LiveHost : public Host {
   // the port's pause. The timer reads after it as headless play reads it.
   std::uint64_t pausedCounts_ = 0;
   std::uint64_t lastBusyShow_ = 0;
+  std::uint64_t layerBindings_ = 0;  // the input's bindings revision the layer names
 };
 
 }  // namespace tamrik

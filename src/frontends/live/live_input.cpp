@@ -81,6 +81,8 @@ PadMenuKey padMenuKey(PadScreen screen, int button) {
 }
 
 void LiveInput::setBindings(const KeyBindings& bindings) {
+  bindings_ = bindings;
+  ++bindingsRevision_;
   for (auto& scans : keyScans_) scans.clear();
   shared_.reset();
   for (const BoardKey& k : boardKeys()) {

@@ -67,6 +67,9 @@ class LiveInput {
   // the game as the scan codes its actions stand for; a key of no action goes
   // as itself, and every key types into the menus what it types.
   void setBindings(const KeyBindings& bindings);
+  const KeyBindings& bindings() const { return bindings_; }
+  // Counts every change of the bindings: the key card names them.
+  std::uint64_t bindingsRevision() const { return bindingsRevision_; }
 
   // A key went down (or repeats while held). Returns the port's action when
   // the key belongs to the port; such a key, and its release, stays away from
@@ -136,6 +139,8 @@ class LiveInput {
   void release(int pad, int source);
 
   KeyEvents events_;
+  KeyBindings bindings_;
+  std::uint64_t bindingsRevision_ = 0;
   // Keys whose press went to the port, so that their release does too.
   std::array<bool, 256> portHeld_{};
   // The digit the next text becomes (see keyDown), or 0.

@@ -18,9 +18,49 @@ constexpr int kColumns = DrawingSurface::kTextColumns;
 // The key card's frame: rows 2 to 24, columns 2 to 39.
 constexpr int kCardTop = 2, kCardBottom = 24, kCardLeft = 2, kCardRight = kColumns - 1;
 constexpr int kNoteRow = 25;
-constexpr int kNoteColour = 14, kFrameColour = 9, kBackColour = 0;
+constexpr int kNoteColour = 14, kFrameColour = 9, kBackColour = 0, kBoundColour = 11;
+
+// A list of names cut to `width` columns: whole names, and "+" where some are left out.
+std::string fitted(std::string text, std::size_t width) {
+  if (text.size() <= width) return text;
+  std::string cut = text.substr(0, width - 1);
+  const std::size_t comma = cut.rfind(',');
+  if (comma != std::string::npos) cut.resize(comma);
+  return cut + "+";
+}
+
+// The keys of the two saves: held together, or one key set for both.
+template <typename List, typename Text>
+std::string pairText(const List& first, const List& second, Text text) {
+  if (first == second) return text(first);
+  if (first.empty() || second.empty()) return {};
+  return text(first) + " + " + text(second);
+}
 
 }  // namespace
+
+void PortLayer::setBindings(const KeyBindings& bindings) {
+  bindings_ = bindings;
+  changed();
+}
+
+std::vector<PortLayer::ActionRow> PortLayer::actionRows() const {
+  const auto labels = keyCardActions();
+  const GameAction actions[] = {GameAction::Left,          GameAction::Right, GameAction::Jump,
+                                GameAction::SafeJumpLeft,  GameAction::SafeJumpRight, GameAction::Pause,
+                                GameAction::Save1,         GameAction::Escape};
+  std::vector<ActionRow> rows;
+  for (std::size_t i = 0; i < labels.size() && i < std::size(actions); ++i) {
+    ActionRow row{&labels[i], keyNamesText(bindings_.keys(actions[i])), buttonNamesText(bindings_.buttons(actions[i]))};
+    if (actions[i] == GameAction::Save1) {
+      row.keys = pairText(bindings_.keys(GameAction::Save1), bindings_.keys(GameAction::Save2), keyNamesText);
+      row.buttons =
+          pairText(bindings_.buttons(GameAction::Save1), bindings_.buttons(GameAction::Save2), buttonNamesText);
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
 
 void PortLayer::setLanguage(const Language* language) {
   if (language == language_) return;
@@ -65,6 +105,14 @@ std::vector<PortLayer::Line> PortLayer::lines() const {
   if (keyCard_) {
     out.push_back({kCardTop, kCardLeft, kFrameColour, {}});
     for (const ScreenLine& l : keyCard()) out.push_back({l.row, l.column, l.colour, utf8ToCp437(language.text(l.text))});
+    const auto keysWidth = static_cast<std::size_t>(kKeyCardPadColumn - kKeyCardKeysColumn - 1);
+    const auto padWidth = static_cast<std::size_t>(kKeyCardLastColumn - kKeyCardPadColumn + 1);
+    for (const ActionRow& r : actionRows()) {
+      const ScreenLine& l = *r.label;
+      out.push_back({l.row, l.column, l.colour, utf8ToCp437(language.text(l.text))});
+      out.push_back({l.row, kKeyCardKeysColumn, kBoundColour, fitted(r.keys, keysWidth)});
+      if (!r.buttons.empty()) out.push_back({l.row, kKeyCardPadColumn, kBoundColour, fitted(r.buttons, padWidth)});
+    }
     return out;
   }
   std::string note;
@@ -88,8 +136,20 @@ std::vector<PortLayer::Line> PortLayer::lines() const {
 
 std::string PortLayer::keyCardText() const {
   const Language& language = language_ ? *language_ : germanLanguage();
+  // In the card's order of rows; the columns' headings are said in each action's line.
+  std::vector<std::pair<int, std::string>> rows;
+  std::string pad;
+  for (const ScreenLine& l : keyCard()) {
+    if (l.column == kKeyCardPadColumn) pad = language.text(l.text);
+    if (l.row != keyCard().front().row || l.column == keyCard().front().column)
+      rows.emplace_back(l.row, std::string(language.text(l.text)));
+  }
+  for (const ActionRow& r : actionRows())
+    rows.emplace_back(r.label->row, std::string(language.text(r.label->text)) + ": " + r.keys +
+                                        (r.buttons.empty() ? "" : " (" + pad + ": " + r.buttons + ")"));
+  std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::string text;
-  for (const ScreenLine& l : keyCard()) text.append(language.text(l.text)).append("\n");
+  for (const auto& [row, line] : rows) text.append(line).append("\n");
   return text;
 }
 

@@ -13,15 +13,20 @@
 #include <string>
 #include <vector>
 
+#include "pc/key_bindings.h"
+
 namespace tamrik {
 
 class Language;
+struct ScreenLine;
 
 enum class PortNote { None, Saved, Screenshot, NoScreenshot };
 
 class PortLayer {
  public:
   void setLanguage(const Language* language);
+  // The player's keys and buttons, which the key card names.
+  void setBindings(const KeyBindings& bindings);
   // A note shown for two seconds from `now` (counts of `frequency` a second).
   void showNote(PortNote note, int slot, std::uint64_t now, std::uint64_t frequency);
   // The game's own pause (P) begins; a key delivered to the game ends it.
@@ -41,7 +46,8 @@ class PortLayer {
     std::string cp437;
   };
   std::vector<Line> lines() const;
-  // The key card's text, one line each, in UTF-8: for a page that shows it beside the picture.
+  // The key card's text, one line each, in UTF-8: for a page that shows it
+  // beside the picture; an action's line is "label: keys (Pad: buttons)".
   std::string keyCardText() const;
 
   // Draws the layer over `picture` (320 x 200 values, row by row), whose 16
@@ -50,7 +56,14 @@ class PortLayer {
 
  private:
   void changed() { ++revision_; }
+  // An action's keys and buttons as the card names them, each whole.
+  struct ActionRow {
+    const ScreenLine* label;
+    std::string keys, buttons;
+  };
+  std::vector<ActionRow> actionRows() const;
   const Language* language_ = nullptr;
+  KeyBindings bindings_;
   PortNote note_ = PortNote::None;
   int slot_ = 0;
   std::uint64_t noteUntil_ = 0;

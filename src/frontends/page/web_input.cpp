@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "frontends/page/web_input.h"
 
+#include "files/settings.h"
 #include "pc/board.h"
 #include "pc/cp437.h"
 
@@ -41,5 +42,21 @@ PortKey keyDown(LiveInput& input, std::string_view code, std::string_view key, M
 }
 
 void keyUp(LiveInput& input, std::string_view code) { input.keyUp(pcKeyOf(code)); }
+
+std::string setBindings(LiveInput& input, std::string_view settingsText) {
+  // The page's settings have no path of their own: they are named as the window's file is.
+  constexpr std::string_view kName = "tamrik.conf";
+  const SettingsFile file = SettingsFile::read(settingsText);
+  std::string problems;
+  for (const SettingsProblem& p : file.problems())
+    problems += "tamrik: " + std::string(kName) + ":" + std::to_string(p.line) + ": " + p.message + "\n";
+  const KeyBindings& bindings = file.settings().bindings;
+  for (const std::string& clash : bindings.clashes()) problems += "tamrik: " + std::string(kName) + ": " + clash + "\n";
+  input.setBindings(bindings);
+  if (!problems.empty()) problems.pop_back();
+  return problems;
+}
+
+std::string bindingsText(const LiveInput& input) { return tamrik::bindingsText(input.bindings()); }
 
 }  // namespace tamrik::web

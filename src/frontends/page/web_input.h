@@ -37,4 +37,14 @@ struct Modifiers {
 PortKey keyDown(LiveInput& input, std::string_view code, std::string_view key, Modifiers mods, bool repeat);
 void keyUp(LiveInput& input, std::string_view code);
 
+// The settings file that the page keeps for its keys: the key.ACTION and
+// pad.ACTION lines, read as the window reads tamrik.conf (other settings are
+// the window's and change nothing here). The input takes the bindings they
+// give, every action they do not name at its default; a line that cannot be
+// read is left out. Returns "" or what was wrong, one line each, as the command
+// line says it ("tamrik: tamrik.conf:3: key.jump: no key is called ...").
+std::string setBindings(LiveInput& input, std::string_view settingsText);
+// The input's bindings as those lines.
+std::string bindingsText(const LiveInput& input);
+
 }  // namespace tamrik::web
