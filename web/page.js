@@ -512,6 +512,46 @@
     if (error) say(pageText().notAWorld(file.name, fileFault(error)));
     else { worldName = file.name; say(pageText().playing(file.name), 'ok'); }
   });
+  // --- the keys of play, as the settings file names them, kept in the browser ---
+
+  const kKeysKey = 'tamrik.keys';
+  const keyText = document.getElementById('keyText');
+  function keepKeys(text) {
+    try {
+      if (text === null) localStorage.removeItem(kKeysKey); else localStorage.setItem(kKeysKey, text);
+    } catch (e) { /* kept for this visit only */ }
+  }
+  // The keys the player chose on an earlier visit.
+  function applyKeptKeys() {
+    let kept = null;
+    try { kept = localStorage.getItem(kKeysKey); } catch (e) { /* none kept */ }
+    if (!kept) return;
+    const refused = exports.setKeySettings(kept);
+    if (refused) say(pageText().keysRefused(refused));
+  }
+  document.getElementById('keySettings').addEventListener('toggle', e => {
+    if (e.target.open && exports) keyText.value = exports.keySettings();
+  });
+  document.getElementById('keyApply').addEventListener('click', () => {
+    if (!exports) return;
+    const refused = exports.setKeySettings(keyText.value);
+    const now = exports.keySettings();
+    keepKeys(now);
+    keyText.value = now;
+    if (refused) say(pageText().keysRefused(refused)); else say(pageText().keysKept, 'ok');
+    keysToGame();
+    wake();
+  });
+  document.getElementById('keyDefaults').addEventListener('click', () => {
+    if (!exports) return;
+    exports.setKeySettings('');
+    keepKeys(null);
+    keyText.value = exports.keySettings();
+    say(pageText().keysDefault, 'ok');
+    keysToGame();
+    wake();
+  });
+
   document.getElementById('keycard').addEventListener('click', () => {
     keysToGame();
     if (!exports) return;
@@ -550,6 +590,9 @@
       slotEmpty: 'leer',
       place: (line, column) => `Zeile ${line}` + (column ? `, Spalte ${column}` : ''),
       slotGame: g => `${g.score} Punkte, Raum ${g.roomX}/${g.roomY}`,
+      keysKept: 'Die Tasten gelten ab jetzt und bleiben in diesem Browser.',
+      keysRefused: why => `Nicht alle Zeilen gelten:\n${why}`,
+      keysDefault: 'Die voreingestellten Tasten gelten wieder.',
     },
     en: {
       ended: 'The end. A key starts again.',
@@ -568,6 +611,9 @@
       slotEmpty: 'empty',
       place: (line, column) => `line ${line}` + (column ? `, column ${column}` : ''),
       slotGame: g => `${g.score} points, room ${g.roomX}/${g.roomY}`,
+      keysKept: 'The keys count from now on and are kept in this browser.',
+      keysRefused: why => `Not every line counts:\n${why}`,
+      keysDefault: 'The keys as they come count again.',
     },
   };
   function pageText() { return pageTexts[language] || pageTexts.de; }
@@ -722,9 +768,12 @@
         runErrors: () => Module.UTF8ToString(Module._tamrik_run_errors()),
         setLanguage: code => withStrings([code], p => Module._tamrik_set_language(p)),
         toggleKeyCard: () => Module._tamrik_toggle_key_card(),
+        setKeySettings: text => withStrings([text], p => Module.UTF8ToString(Module._tamrik_set_key_settings(p))),
+        keySettings: () => Module.UTF8ToString(Module._tamrik_key_settings()),
         keyCardShown: () => Module._tamrik_key_card_shown() !== 0,
       };
       exports.setLanguage(language);
+      applyKeptKeys();
       showSlots();
       view.width = view.height = 0;
       layout();

@@ -549,13 +549,13 @@ test('the panel by keyboard and mouse: Tab reaches every control, Esc closes it,
   // Tab goes through the panel's controls, the file buttons among them; Esc closes it.
   await page.evaluate(() => { document.getElementById('tools').open = false; document.activeElement.blur(); });
   const seen = [];
-  for (let i = 0; i < 7; i++) {
+  for (let i = 0; i < 9; i++) {
     await page.keyboard.press('Tab');
     seen.push(await focused());
     if (seen.length === 1) { await page.keyboard.press('Enter'); }
   }
   assert.equal(seen[0], 'SUMMARY');
-  for (const id of ['language', 'slot', 'download', 'uploadButton', 'worldButton', 'builtin'])
+  for (const id of ['language', 'keycard', 'slot', 'download', 'uploadButton', 'worldButton', 'builtin'])
     assert.ok(seen.includes(id), `Tab reaches #${id}: ${seen}`);
   assert.ok(await page.$eval('#tools', t => t.open), 'Enter on the summary opens the panel');
   at = await eventCount(page);
@@ -849,6 +849,32 @@ test('the key card opens from the panel and lies over the picture, never in it',
   assert.deepEqual(await canvasPixels(page), screenBefore, 'the game\'s picture is unchanged under the card');
   await page.keyboard.press('F1');
   await page.waitForFunction(() => !window.tamrik.keyCardShown, { timeout: 5000 });
+  await context.close();
+});
+
+// The keys of play chosen in the panel, as the settings file names them: they
+// count at once, stay after a reload, and a line that is no setting is told.
+test('the keys of play chosen in the panel count, stay after a reload, and a bad line is told', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await openPage(context);
+  await next(page, 'menu', 0);
+  await page.click('#tools summary');
+  await page.click('#keySettings summary');
+  await page.waitForFunction(() => document.getElementById('keyText').value.includes('key.jump'));
+  await page.$eval('#keyText', t => { t.value = 'key.jump = w\nkey.nothing = q\n'; });
+  await page.click('#keyApply');
+  assert.match(await page.$eval('#messages', m => m.textContent), /nothing/, 'the bad line is told');
+  assert.match(await page.$eval('#keyText', t => t.value), /^key\.jump = w$/m, 'the jump is on W now');
+  await page.reload({ waitUntil: 'load' });
+  await page.evaluate(() => window.tamrik.ready);
+  const kept = await page.evaluate(() => Module.UTF8ToString(Module._tamrik_key_settings()));
+  assert.match(kept, /^key\.jump = w$/m, 'the chosen keys stay after a reload');
+  await page.click('#tools summary');
+  await page.click('#keySettings summary');
+  await page.click('#keyDefaults');
+  const defaults = await page.evaluate(() => Module.UTF8ToString(Module._tamrik_key_settings()));
+  assert.doesNotMatch(defaults, /^key\.jump = w$/m, 'the defaults count again');
+  assert.equal(await page.evaluate(() => localStorage.getItem('tamrik.keys')), null);
   await context.close();
 });
 
