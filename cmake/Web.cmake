@@ -38,15 +38,36 @@ set(TAMRIK_WEB_LINK_OPTIONS
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=callMain,FS,UTF8ToString,stringToUTF8,lengthBytesUTF8
   -lidbfs.js)
+set(TAMRIK_WEB_GAME_LIBS tamrik_page tamrik_play tamrik_screens tamrik_draw tamrik_game tamrik_files)
 
-# tamrik.js and tamrik.wasm, for the site.
+# tamrik.js and tamrik.wasm, for the site: the game alone.
 add_executable(tamrik src/app/web_main.cpp)
-target_link_libraries(tamrik PRIVATE tamrik_page tamrik_app tamrik_play tamrik_screens tamrik_draw)
+target_link_libraries(tamrik PRIVATE ${TAMRIK_WEB_GAME_LIBS})
 target_link_options(tamrik PRIVATE ${TAMRIK_WEB_LINK_OPTIONS})
 set_target_properties(tamrik PROPERTIES SUFFIX ".js")
 
 # The same with the program inside the script, for one page that plays from disk.
 add_executable(tamrik_single src/app/web_main.cpp)
-target_link_libraries(tamrik_single PRIVATE tamrik_page tamrik_app tamrik_play tamrik_screens tamrik_draw)
+target_link_libraries(tamrik_single PRIVATE ${TAMRIK_WEB_GAME_LIBS})
 target_link_options(tamrik_single PRIVATE ${TAMRIK_WEB_LINK_OPTIONS} -sSINGLE_FILE=1)
 set_target_properties(tamrik_single PROPERTIES SUFFIX ".js")
+
+# The command line (headless runs, world checks, the solver) as a program of its
+# own, TamrikTools(): the page fetches it only when it first runs one. It never
+# waits, so it has no Asyncify; its files are in memory.
+set(TAMRIK_WEB_TOOLS_LINK_OPTIONS
+  --no-entry
+  -sMODULARIZE=1
+  -sEXPORT_NAME=TamrikTools
+  -sALLOW_MEMORY_GROWTH=1
+  -sENVIRONMENT=web,worker,node
+  -sEXPORTED_FUNCTIONS=_malloc,_free
+  -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,stringToUTF8,lengthBytesUTF8)
+add_executable(tamrik_tools src/app/web_tools_main.cpp)
+target_link_libraries(tamrik_tools PRIVATE tamrik_app)
+target_link_options(tamrik_tools PRIVATE ${TAMRIK_WEB_TOOLS_LINK_OPTIONS})
+set_target_properties(tamrik_tools PROPERTIES SUFFIX ".js")
+add_executable(tamrik_tools_single src/app/web_tools_main.cpp)
+target_link_libraries(tamrik_tools_single PRIVATE tamrik_app)
+target_link_options(tamrik_tools_single PRIVATE ${TAMRIK_WEB_TOOLS_LINK_OPTIONS} -sSINGLE_FILE=1)
+set_target_properties(tamrik_tools_single PROPERTIES SUFFIX ".js")

@@ -657,18 +657,48 @@
 
   // --- the program ---
 
-  // Runs the program for a command line beside the game that plays, on the
-  // page's file system: status, output, messages.
-  function run(args) {
-    const status = exports.run(args.join('\n'));
-    return { status, errors: exports.runErrors() };
+  // The command line (headless runs, world checks, the solver) is a program of
+  // its own, beside the game that plays, with its own file system in memory:
+  // fetched the first time it runs, so the game's download carries none of it.
+  // The file that plays from disk has it inside already.
+  let commandLine = null;
+  function commandLineProgram() {
+    if (!commandLine) {
+      const script = typeof TamrikTools === 'function' ? Promise.resolve() : new Promise((resolve, reject) => {
+        const s = document.createElement('script');
+        s.src = 'tamrik_tools.js' + version;
+        s.onload = resolve;
+        s.onerror = () => reject(new Error('tamrik: the command line of the page could not be loaded'));
+        document.head.appendChild(s);
+      });
+      commandLine = script.then(() => TamrikTools({
+        locateFile: (file, prefix) => prefix + file + version,
+        print: text => console.log(text),
+        printErr: text => console.warn(text),
+      }));
+      commandLine.catch(() => { commandLine = null; });
+    }
+    return commandLine;
+  }
+
+  // Runs the program for a command line: status and messages.
+  async function run(args) {
+    const t = await commandLineProgram();
+    const text = args.join('\n'), n = t.lengthBytesUTF8(text) + 1, at = t._malloc(n);
+    t.stringToUTF8(text, at, n);
+    try {
+      const status = t._tamrik_run(at);
+      return { status, errors: t.UTF8ToString(t._tamrik_run_errors()) };
+    } finally {
+      t._free(at);
+    }
   }
 
   // What `tamrik --headless --script FILE --trace FILE` writes for the script,
   // on the virtual clock, in a save directory of its own.
   async function headless(scriptText, options = {}) {
     await ready;
-    const FS = Module.FS;
+    const FS = (await commandLineProgram()).FS;
     const files = ['script.txt', 'world.txt', 'trace.jsonl'];
     FS.writeFile('script.txt', scriptText);
     const args = ['--headless', '--script', 'script.txt', '--trace', 'trace.jsonl'];
@@ -679,7 +709,7 @@
     if (options.seed !== undefined && options.seed !== null) args.push('--seed', String(options.seed));
     if (options.language !== undefined && options.language !== null) args.push('--language', String(options.language));
     try {
-      const r = run(args);
+      const r = await run(args);
       if (r.status !== 0) throw new Error(r.errors.trim() || `tamrik: exit status ${r.status}`);
       return FS.readFile('trace.jsonl', { encoding: 'utf8' });
     } finally {
@@ -764,8 +794,6 @@
         recording: () => Module.UTF8ToString(Module._tamrik_recording()),
         checkSlotFile: (slot, at, n) => Module.UTF8ToString(Module._tamrik_check_slot_file(slot, at, n)),
         openWorld: (name, at, n) => withStrings([name], p => Module.UTF8ToString(Module._tamrik_open_world(p, at, n))),
-        run: lines => withStrings([lines], p => Module._tamrik_run(p)),
-        runErrors: () => Module.UTF8ToString(Module._tamrik_run_errors()),
         setLanguage: code => withStrings([code], p => Module._tamrik_set_language(p)),
         toggleKeyCard: () => Module._tamrik_toggle_key_card(),
         setKeySettings: text => withStrings([text], p => Module.UTF8ToString(Module._tamrik_set_key_settings(p))),

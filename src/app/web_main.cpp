@@ -7,12 +7,10 @@
 #include <unistd.h>
 
 #include <memory>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "app/run.h"
 #include "pc/pc.h"
 #include "pc/picture.h"
 #include "frontends/page/web_host.h"
@@ -103,7 +101,6 @@ PageSaveStore saves;
 // A world opened from disk, played from the next start on; none: the built-in world.
 std::unique_ptr<WorldData> openedWorld;
 std::string lastMessage;
-std::string runErrors;
 // The language the page chose; the game that plays, while there is one, so
 // that a new choice reaches it at its next screen.
 const Language* chosenLanguage = &germanLanguage();
@@ -253,18 +250,6 @@ EMSCRIPTEN_KEEPALIVE const char* tamrik_check_slot_file(int slot, const char* by
   return answer("");
 }
 
-// Runs the program for a command line, one argument a line, beside the game
-// that plays: the page's headless runs. Files are those of the page's
-// file system. Returns the exit status; the messages follow.
-EMSCRIPTEN_KEEPALIVE int tamrik_run(const char* lines) {
-  std::vector<std::string> args;
-  std::istringstream in(lines);
-  for (std::string arg; std::getline(in, arg);) args.push_back(arg);
-  std::ostringstream out, err;
-  const int status = runTamrik(args, out, err);
-  runErrors = err.str();
-  return status;
-}
 // The keys of the program that plays, as a headless script.
 // The key card: shows it over the picture (the game paused) when it is not
 // shown, else closes it (the game goes on); 1 when it shows now. The page's
@@ -292,8 +277,6 @@ EMSCRIPTEN_KEEPALIVE const char* tamrik_set_key_settings(const char* text) {
 EMSCRIPTEN_KEEPALIVE const char* tamrik_key_settings() { return answer(web::bindingsText(host.input())); }
 
 EMSCRIPTEN_KEEPALIVE const char* tamrik_recording() { return answer(host.recording()); }
-
-EMSCRIPTEN_KEEPALIVE const char* tamrik_run_errors() { return runErrors.c_str(); }
 
 // The figure of the built-in world, 10 x 10 values 0xRRGGBB row by row: the icon is drawn from it.
 EMSCRIPTEN_KEEPALIVE const std::uint32_t* tamrik_figure() {

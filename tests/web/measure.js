@@ -2,7 +2,8 @@
 // Figures of the web page, side by side with a DOS player in the same headless
 // chromium: what each page transfers (gzip), the time from navigation to the
 // first picture, the main thread's busy share while waiting for a key and while
-// playing, and Tamrik's mean frame period.
+// playing, and Tamrik's mean frame period; then Tamrik's main thread while
+// walking on a phone held sideways (844 x 390 CSS px, device pixel ratio 3, touch).
 //   node measure.js [SECONDS]      (needs tools/build-web.sh; the DOS player
 //   from npm: npm install --no-save js-dos@8.4.1)
 'use strict';
@@ -11,27 +12,13 @@ const http = require('http');
 const path = require('path');
 const zlib = require('zlib');
 const { site, launch, tempDir } = require('./support');
+const { serveSite } = require('../../tools/web/serve');
 
 const seconds = Number(process.argv[2] || 10);
 const sleep = ms => new Promise(r => setTimeout(r, ms));
 
-// A static server that sends every file gzip-compressed, as a web server does.
-function serveGzip(folder) {
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
-                  '.webmanifest': 'application/manifest+json', '.png': 'image/png', '.svg': 'image/svg+xml' };
-  const server = http.createServer((req, res) => {
-    const url = new URL(req.url, 'http://127.0.0.1');
-    let file = path.join(folder, decodeURIComponent(url.pathname));
-    if (fs.existsSync(file) && fs.statSync(file).isDirectory()) file = path.join(file, 'index.html');
-    if (!file.startsWith(folder) || !fs.existsSync(file)) { res.writeHead(404); res.end(); return; }
-    const body = zlib.gzipSync(fs.readFileSync(file), { level: 9 });
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-                         'Content-Encoding': 'gzip', 'Cache-Control': 'no-store' });
-    res.end(body);
-  });
-  return new Promise(r => server.listen(0, '127.0.0.1', () => r({ url: `http://127.0.0.1:${server.address().port}/`,
-                                                               close: () => new Promise(c => { server.closeAllConnections(); server.close(c); }) })));
-}
+// The site as tools/web/serve.js sends it: every file gzip -9.
+const serveGzip = folder => serveSite(folder);
 
 // A zip file whose entries are stored as they are (the DOS player's bundle).
 function zip(entries) {
@@ -100,10 +87,13 @@ async function busyShare(page, cdp, ms) {
   return (b.TaskDuration - a.TaskDuration) / (b.Timestamp - a.Timestamp);
 }
 
-async function open(browser, url) {
+const desktop = { width: 960, height: 720 };
+const phone = { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+
+async function open(browser, url, viewport = desktop) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
-  await page.setViewport({ width: 960, height: 720 });
+  await page.setViewport(viewport);
   // Nothing leaves this machine: only the local server answers.
   await page.setRequestInterception(true);
   page.on('request', r => (r.url().startsWith('http://127.0.0.1') || r.url().startsWith('data:') || r.url().startsWith('blob:') ? r.continue() : r.abort()));
@@ -119,8 +109,8 @@ async function open(browser, url) {
   const browser = await launch();
   const rows = [];
   const tamrik = await serveGzip(site);
-  {
-    const t = await open(browser, tamrik.url);
+  const measureTamrik = async (name, viewport) => {
+    const t = await open(browser, tamrik.url, viewport);
     await t.page.goto(tamrik.url, { waitUntil: 'load' });
     await t.page.evaluate(() => window.tamrik.ready);
     await t.page.evaluate(() => window.tamrik.waitForEvent('menu'));
@@ -147,9 +137,11 @@ async function open(browser, url) {
     const times = await t.page.evaluate(f => window.tamrik.frameTimes().slice(f), from);
     await walk;
     const period = (times.at(-1) - times[0]) / (times.length - 1);
-    rows.push({ page: 'Tamrik', kB: loaded / 1000, firstMs: first, waiting, playing, period, frames: times.length });
+    rows.push({ page: name, kB: loaded / 1000, firstMs: first, waiting, playing, period, frames: times.length });
     await t.context.close();
-  }
+  };
+  await measureTamrik('Tamrik', desktop);
+  await measureTamrik('Tamrik, phone 844 x 390 at DPR 3', phone);
   await tamrik.close();
 
   let dosDir = null;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Puts the web page together from the build: node make-site.js BUILD WEB SITE SINGLE_HTML
-//   BUILD  the Emscripten build folder (tamrik.js, tamrik.wasm, tamrik_single.js)
+//   BUILD  the Emscripten build folder (tamrik.js, tamrik.wasm, tamrik_single.js, and the
+//          command line: tamrik_tools.js, tamrik_tools.wasm, tamrik_tools_single.js)
 //   WEB    the page's sources (index.html, page.js, page.css, sw.js)
 //   SITE   the folder to write: the static files of the site
 //   SINGLE_HTML  one file with everything inside, that plays when opened from disk
@@ -60,11 +61,16 @@ async function figure() {
   return Array.from(Module.HEAPU32.subarray(at, at + 100));
 }
 
+// The command line of the page (headless runs, world checks, the solver): the
+// page fetches it when it first runs one, so it is no part of a load and the
+// service worker does not keep it ahead.
+const tools = ['tamrik_tools.js', 'tamrik_tools.wasm'];
+
 (async () => {
   fs.rmSync(site, { recursive: true, force: true });
   fs.mkdirSync(site, { recursive: true });
   for (const f of ['index.html', 'page.js', 'page.css']) fs.copyFileSync(path.join(web, f), path.join(site, f));
-  for (const f of ['tamrik.js', 'tamrik.wasm']) fs.copyFileSync(path.join(build, f), path.join(site, f));
+  for (const f of ['tamrik.js', 'tamrik.wasm', ...tools]) fs.copyFileSync(path.join(build, f), path.join(site, f));
 
   // The icon: the figure's 10 x 10 bitmap, each pixel a block, centred in a square, as the desktop icon.
   const fig = await figure();
@@ -102,7 +108,7 @@ async function figure() {
   const hash = crypto.createHash('sha256');
   for (const f of files) hash.update(f).update(fs.readFileSync(path.join(site, f)));
   const version = hash.digest('hex').slice(0, 16);
-  const versioned = ['page.css', 'page.js', 'tamrik.js', 'tamrik.wasm'];
+  const versioned = ['page.css', 'page.js', 'tamrik.js', 'tamrik.wasm', ...tools];
   let index = fs.readFileSync(path.join(site, 'index.html'), 'utf8');
   for (const f of ['page.css', 'page.js', 'tamrik.js']) {
     const ref = new RegExp(`(href|src)="${f.replace('.', '\\.')}"`);
@@ -110,7 +116,7 @@ async function figure() {
     index = index.replace(ref, `$1="${f}?v=${version}"`);
   }
   fs.writeFileSync(path.join(site, 'index.html'), index);
-  const kept = files.map(f => (versioned.includes(f) ? `${f}?v=${version}` : f));
+  const kept = files.filter(f => !tools.includes(f)).map(f => (versioned.includes(f) ? `${f}?v=${version}` : f));
   const sw = fs.readFileSync(path.join(web, 'sw.js'), 'utf8')
     .replace('@VERSION@', version)
     .replace('@FILES@', JSON.stringify(['./', ...kept]));
@@ -130,6 +136,7 @@ async function figure() {
   put(/<link rel="stylesheet" href="page.css">/, `<style>\n${fs.readFileSync(path.join(web, 'page.css'), 'utf8')}</style>`);
   put(/<script src="page.js"><\/script>/, `<script>\n${inlineScript(fs.readFileSync(path.join(web, 'page.js'), 'utf8'))}</script>`);
   put(/<script src="tamrik.js" async><\/script>/,
+      `<script>\n${inlineScript(fs.readFileSync(path.join(build, 'tamrik_tools_single.js'), 'utf8'))}</script>\n` +
       `<script>\n${inlineScript(fs.readFileSync(path.join(build, 'tamrik_single.js'), 'utf8'))}</script>`);
   fs.writeFileSync(single, html);
 })().catch(e => { console.error('make-site: ' + (e.stack || e)); process.exit(1); });
