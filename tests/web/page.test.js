@@ -80,6 +80,24 @@ async function headlessOnThePage(page, c) {
   }, c.script, c.world ? [...c.world] : null, c.seed);
 }
 
+// A page on a phone held sideways (844 x 390 CSS px, touch), ready to play.
+async function openPhone(context) {
+  const page = await context.newPage();
+  await page.emulate({ viewport: { width: 844, height: 390, hasTouch: true, isMobile: true, deviceScaleFactor: 2 },
+                       userAgent: 'Mozilla/5.0 (Linux; Android 14) Mobile' });
+  await page.goto(server.url, { waitUntil: 'load' });
+  await page.evaluate(() => window.tamrik.ready);
+  return page;
+}
+// A finger on the middle of a button for `holdMs`, then `afterMs` before going on.
+async function touchButton(page, selector, holdMs, afterMs) {
+  const box = await (await page.waitForSelector(selector, { visible: true })).boundingBox();
+  await page.touchscreen.touchStart(box.x + box.width / 2, box.y + box.height / 2);
+  await sleep(holdMs);
+  await page.touchscreen.touchEnd();
+  if (afterMs) await sleep(afterMs);
+}
+
 let server, browser, work;
 // TAMRIK_SHOTS=DIR keeps the tests' screenshots there, to look at.
 function keepShots(...names) {
@@ -292,17 +310,8 @@ test('the language chosen in the panel: the game speaks it from its next screen,
 
 test('on a touch screen the pad plays: the menu keys, then the jump button makes the figure jump', async () => {
   const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  await page.emulate({ viewport: { width: 844, height: 390, hasTouch: true, isMobile: true, deviceScaleFactor: 2 },
-                       userAgent: 'Mozilla/5.0 (Linux; Android 14) Mobile' });
-  await page.goto(server.url, { waitUntil: 'load' });
-  await page.evaluate(() => window.tamrik.ready);
-  const touch = async selector => {
-    const box = await (await page.waitForSelector(selector, { visible: true })).boundingBox();
-    await page.touchscreen.touchStart(box.x + box.width / 2, box.y + box.height / 2);
-    await sleep(200);
-    await page.touchscreen.touchEnd();
-  };
+  const page = await openPhone(context);
+  const touch = selector => touchButton(page, selector, 200, 0);
   await next(page, 'menu', 0);
   await waitingForKey(page);
   await page.screenshot({ path: path.join(work, 'touch-menu.png') });
@@ -577,18 +586,8 @@ test('the panel by keyboard and mouse: Tab reaches every control, Esc closes it,
 
 test('on a touch screen the first tap after a screen change counts: "1" starts a game, K+L, "1" saves', async () => {
   const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  await page.emulate({ viewport: { width: 844, height: 390, hasTouch: true, isMobile: true, deviceScaleFactor: 2 },
-                       userAgent: 'Mozilla/5.0 (Linux; Android 14) Mobile' });
-  await page.goto(server.url, { waitUntil: 'load' });
-  await page.evaluate(() => window.tamrik.ready);
-  const touch = async selector => {
-    const box = await (await page.waitForSelector(selector, { visible: true })).boundingBox();
-    await page.touchscreen.touchStart(box.x + box.width / 2, box.y + box.height / 2);
-    await sleep(250);
-    await page.touchscreen.touchEnd();
-    await sleep(100);
-  };
+  const page = await openPhone(context);
+  const touch = selector => touchButton(page, selector, 250, 100);
   await next(page, 'menu', 0);
   await waitingForKey(page);
   let at = await eventCount(page);
@@ -780,11 +779,7 @@ test('the picture on the screen is the canvas pixel for pixel at device pixel ra
 
 test('the touch pad: every button at least 44 px, the keys of play at the thumbs, held sideways and upright, zoom allowed, labels in the page\'s language', async () => {
   const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  await page.emulate({ viewport: { width: 844, height: 390, hasTouch: true, isMobile: true, deviceScaleFactor: 2 },
-                       userAgent: 'Mozilla/5.0 (Linux; Android 14) Mobile' });
-  await page.goto(server.url, { waitUntil: 'load' });
-  await page.evaluate(() => window.tamrik.ready);
+  const page = await openPhone(context);
   await startGame(page);
   const buttons = () => page.evaluate(() => [...document.querySelectorAll('#pad button')].filter(b => b.getClientRects().length)
     .map(b => { const r = b.getBoundingClientRect(); return { text: b.textContent, cluster: b.parentElement.id, label: b.getAttribute('aria-label'),
