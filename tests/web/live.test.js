@@ -7,23 +7,9 @@ const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
-const { site, serve, launch } = require('./support');
+const { site, serve, launch, sleep, hold, eventCount, next, waitingForKey, frames } = require('./support');
 
-const sleep = ms => new Promise(r => setTimeout(r, ms));
-// The game sees a key only at its next wait: a key is held long enough for it to take it.
-async function hold(page, ...codes) {
-  for (const c of codes) await page.keyboard.down(c);
-  await sleep(200);
-  for (const c of codes.reverse()) await page.keyboard.up(c);
-}
-async function eventCount(page) { return page.evaluate(() => window.tamrik.events.length); }
-// Waits for the next event `name` from event `from` on.
-async function next(page, name, from) {
-  return page.evaluate((n, a) => window.tamrik.waitForEvent(n, a), name, from ?? await eventCount(page));
-}
-async function waitingForKey(page) { await page.waitForFunction(() => window.tamrik.waiting, { timeout: 30000 }); }
 async function frameCount(page) { return page.evaluate(() => window.tamrik.frames.length); }
-async function frames(page) { return page.evaluate(() => window.tamrik.frames.map(f => JSON.parse(f))); }
 async function grounded(page) {
   await page.waitForFunction(() => { const f = window.tamrik.frames.at(-1); return f && JSON.parse(f).wasGrounded === 1; },
                              { timeout: 30000 });

@@ -8,25 +8,9 @@ const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
 const { execFileSync } = require('child_process');
-const { root, site, serve, launch, runNative, tempDir, readPng } = require('./support');
+const { root, site, serve, launch, runNative, tempDir, readPng, sleep, hold, eventCount, next, waitingForKey, frames } =
+  require('./support');
 
-const sleep = ms => new Promise(r => setTimeout(r, ms));
-// The game, like the window, sees a key only at its next wait: a key is held
-// long enough for the game to take it (a tap of puppeteer comes and goes at once).
-async function hold(page, ...codes) {
-  for (const c of codes) await page.keyboard.down(c);
-  await sleep(200);
-  for (const c of codes.reverse()) await page.keyboard.up(c);
-}
-// Waits for the next event `name` after those seen so far; returns its index.
-async function next(page, name, after) {
-  const from = after ?? await page.evaluate(() => window.tamrik.events.length);
-  return page.evaluate((n, a) => window.tamrik.waitForEvent(n, a), name, from);
-}
-async function eventCount(page) { return page.evaluate(() => window.tamrik.events.length); }
-// Waits until the game waits for a key (the picture is then on the canvas).
-async function waitingForKey(page) { await page.waitForFunction(() => window.tamrik.waiting, { timeout: 30000 }); }
-async function frames(page) { return page.evaluate(() => window.tamrik.frames.map(f => JSON.parse(f))); }
 // Whether the tools, closed, lie clear of the picture (the score and the
 // lives stand at its top edge).
 async function toolsClearOfThePicture(page) {

@@ -118,4 +118,24 @@ function readPng(file) {
   return { width, height, pixels };
 }
 
-module.exports = { root, site, nativeProgram, serve, launch, runNative, tempDir, readPng };
+// What the tests do with the live game, alike in every test file.
+const sleep = ms => new Promise(r => setTimeout(r, ms));
+// The game, like the window, sees a key only at its next wait: a key is held
+// long enough for the game to take it (a tap of puppeteer comes and goes at once).
+async function hold(page, ...codes) {
+  for (const c of codes) await page.keyboard.down(c);
+  await sleep(200);
+  for (const c of codes.reverse()) await page.keyboard.up(c);
+}
+async function eventCount(page) { return page.evaluate(() => window.tamrik.events.length); }
+// Waits for the next event `name` after those seen so far (or from event `after` on); returns its index.
+async function next(page, name, after) {
+  const from = after ?? await eventCount(page);
+  return page.evaluate((n, a) => window.tamrik.waitForEvent(n, a), name, from);
+}
+// Waits until the game waits for a key (the picture is then on the canvas).
+async function waitingForKey(page) { await page.waitForFunction(() => window.tamrik.waiting, { timeout: 30000 }); }
+async function frames(page) { return page.evaluate(() => window.tamrik.frames.map(f => JSON.parse(f))); }
+
+module.exports = { root, site, nativeProgram, serve, launch, runNative, tempDir, readPng,
+                   sleep, hold, eventCount, next, waitingForKey, frames };
