@@ -171,5 +171,25 @@ TEST(SharpScaler, DrawingOnlyTheChangesGivesTheWholePicture) {
   }
 }
 
+// The page's colours are opaque (their top byte 0xFF) and the canvas shows the
+// scaled picture as it comes: every pixel, mixed ones too, stays opaque, at
+// whole and at fractional scales; a picture of no opacity stays so too.
+TEST(SharpScaler, ThePicturesOpacityIsKeptInEveryPixel) {
+  for (const std::uint32_t opacity : {0xFF000000u, 0u}) {
+    for (const auto& [w, h] : std::vector<std::pair<int, int>>{{400, 300}, {1560, 1170}, {333, 250}, {960, 720}}) {
+      SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+      SharpScaler scaler;
+      scaler.resize(w, h);
+      std::vector<std::uint32_t> picture(320 * 200);
+      for (std::size_t i = 0; i < picture.size(); ++i)
+        picture[i] = opacity | (static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF);
+      std::vector<std::uint32_t> shown(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0x12345678u);
+      scaler.scale(picture.data(), shown.data(), static_cast<std::size_t>(w));
+      const auto wrong = std::count_if(shown.begin(), shown.end(), [&](std::uint32_t v) { return (v & 0xFF000000u) != opacity; });
+      EXPECT_EQ(wrong, 0);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tamrik

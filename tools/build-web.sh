@@ -18,6 +18,7 @@ command -v cmake >/dev/null || need+=(cmake)
 command -v node >/dev/null || need+=(nodejs)
 command -v npm >/dev/null || need+=(npm)
 [ -e /usr/share/vgabios/vgabios.bin ] || need+=(vgabios)
+[ -e /usr/share/nodejs/terser ] || need+=(node-terser)
 if [ ${#need[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -q

@@ -8,7 +8,9 @@
   const screenCanvas = document.getElementById('screen');
   const screenContext = screenCanvas.getContext('2d', { alpha: false });
   const view = document.getElementById('view');
-  const viewContext = view.getContext('2d', { alpha: false });
+  // Drawn straight to the screen: the browser does not copy the whole canvas
+  // (millions of pixels on a phone) for every frame the game draws.
+  const viewContext = view.getContext('2d', { alpha: false, desynchronized: true });
   const stage = document.getElementById('stage');
   const pad = document.getElementById('pad');
   const keysRow = document.getElementById('keys');
@@ -362,7 +364,7 @@
   const touchScreen = 'ontouchstart' in window || navigator.maxTouchPoints > 0 ||
     new URLSearchParams(location.search).has('pad');
   for (const b of pad.querySelectorAll('button')) b.tabIndex = -1;  // the keyboard plays without them
-  if (touchScreen) { pad.hidden = false; document.body.classList.add('touch'); layout(); }
+  if (touchScreen) { pad.hidden = false; document.body.classList.add('touch'); }
 
   // --- game controllers ---
 
@@ -419,6 +421,8 @@
     return { roomX, roomY, score: Number(lines[2].trim()) };
   }
   const slotSelect = document.getElementById('slot');
+  // The slots are read in from the browser's store while the title is drawn.
+  const savesRead = () => (Module.savesMounted || Promise.resolve(0));
   function showSlots() {
     for (const option of slotSelect.options) {
       const slot = Number(option.value || option.textContent.trim()[0]);
@@ -434,8 +438,9 @@
   tools.addEventListener('keydown', () => { byPointer = false; });
   // A panel action by the mouse gives the keys back to the game at once.
   document.querySelector('#tools summary').addEventListener('click', e => { if (e.detail > 0) setTimeout(keysToGame); });
-  document.getElementById('download').addEventListener('click', () => {
+  document.getElementById('download').addEventListener('click', async () => {
     keysToGame();
+    await savesRead();
     const slot = Number(slotSelect.value);
     const bytes = slotBytes(slot);
     if (!bytes) return say(pageText().emptySlot(slot), 'info');
@@ -453,6 +458,7 @@
   async function putSlot(slot, bytes) {
     const error = withBytes((at, n) => exports.checkSlotFile(slot, at, n))(bytes);
     if (error) return error;
+    await savesRead();
     const file = '/saves/' + slotName(slot), fresh = file + '.new';
     const old = slotBytes(slot);
     Module.FS.writeFile(fresh, bytes);
@@ -761,11 +767,23 @@
     get keyCardShown() { return exports ? exports.keyCardShown() : false; },
   };
 
+  // The picture's place, laid out while the program is fetched and compiled.
+  layout();
+
   // The build this page is of (page.js?v=VERSION): the program's files are asked for in the same version.
   const version = document.currentScript && document.currentScript.src ? new URL(document.currentScript.src).search : '';
+  // The program is fetched and compiled while the page's scripts are read, not
+  // after (the page of one file carries it inside its script).
+  const compiled = version && WebAssembly.compileStreaming
+    ? WebAssembly.compileStreaming(fetch('tamrik.wasm' + version, { credentials: 'same-origin' })) : null;
   window.Module = {
     page,
     locateFile: (file, prefix) => prefix + file + version,
+    instantiateWasm: compiled ? (imports, done) => {
+      compiled.then(program => WebAssembly.instantiate(program, imports).then(instance => done(instance, program)))
+        .catch(e => say(String(e)));
+      return {};
+    } : undefined,
     print: text => console.log(text),
     printErr: text => console.warn(text),
     onRuntimeInitialized() {
@@ -803,11 +821,14 @@
       exports.setLanguage(language);
       applyKeptKeys();
       showSlots();
-      view.width = view.height = 0;
+      // The picture's place was laid out while the program loaded: the program learns its size.
+      const [width, height] = [view.width, view.height];
       layout();
+      if (view.width === width && view.height === height) exports.resize(width, height);
       showKeys();
       Module.callMain([]);
-      resolveReady();
+      // The page's own calls (tests, the panel) start once the slots are read in.
+      savesRead().then(() => { showSlots(); resolveReady(); });
       if (navigator.getGamepads && [...navigator.getGamepads()].some(Boolean)) pollPads();
     },
   };

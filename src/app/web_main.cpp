@@ -24,26 +24,32 @@
 #include "play/program.h"
 #include "world/world_text.h"
 
-// The save slots live in /saves, kept in IndexedDB: read in before the game
-// starts. A browser without IndexedDB (or one that refuses it) still plays:
-// /saves is then memory only, the page says so, and 0 comes back.
-EM_ASYNC_JS(int, tamrik_js_mount_saves, (), {
-  FS.mkdir('/saves');
-  let store = null;
-  try { store = typeof indexedDB != 'undefined' ? indexedDB : (window.indexedDB || null); } catch (e) { store = null; }
-  if (!store) {
-    Module.page.storage('missing', "");
+// The save slots live in /saves, kept in IndexedDB. They are read in while
+// the title is drawn (the first picture does not wait for the browser's store);
+// the game waits for them the first time it reads or writes a slot, the page
+// before it lists, downloads or fills one. A browser without IndexedDB (or one
+// that refuses it) still plays: /saves is then memory only, the page says so,
+// and the store's answer is 0.
+EM_JS(void, tamrik_js_start_mounting_saves, (), {
+  Module.savesMounted = (async () => {
+    FS.mkdir('/saves');
+    let store = null;
+    try { store = typeof indexedDB != 'undefined' ? indexedDB : (window.indexedDB || null); } catch (e) { store = null; }
+    if (!store) {
+      Module.page.storage('missing', "");
+      return 0;
+    }
+    FS.mount(IDBFS, {}, '/saves');
+    const error = await new Promise(resolve => {
+      try { FS.syncfs(true, resolve); } catch (e) { resolve(e); }
+    });
+    if (!error) return 1;
+    FS.unmount('/saves');
+    Module.page.storage('missing', String(error));
     return 0;
-  }
-  FS.mount(IDBFS, {}, '/saves');
-  const error = await new Promise(resolve => {
-    try { FS.syncfs(true, resolve); } catch (e) { resolve(e); }
-  });
-  if (!error) return 1;
-  FS.unmount('/saves');
-  Module.page.storage('missing', String(error));
-  return 0;
+  })();
 });
+EM_ASYNC_JS(int, tamrik_js_saves_mounted, (), { return await Module.savesMounted; });
 
 // Writes /saves back to IndexedDB; the game goes on once the slot is kept.
 // 1 when it is kept, else 0 with the reason told to the page.
@@ -70,13 +76,12 @@ constexpr const char* kSaveDirectory = "/saves";
 // the game says that nothing was saved.
 class PageSaveStore : public SaveStore {
  public:
-  // Whether the browser keeps the slots at all.
-  void keep(bool on) { kept_ = on; }
   std::optional<std::string> read(int slot, std::string& error, bool& missing) override {
+    mounted();
     return files_.read(slot, error, missing);
   }
   bool write(int slot, std::string_view bytes, std::string& error) override {
-    if (!kept_) {
+    if (!mounted()) {
       error = "this browser keeps no saved games";
       return false;
     }
@@ -92,8 +97,18 @@ class PageSaveStore : public SaveStore {
   }
 
  private:
+  // Whether the browser keeps the slots at all; the first call waits until
+  // they are read in.
+  bool mounted() {
+    if (!asked_) {
+      kept_ = tamrik_js_saves_mounted() != 0;
+      asked_ = true;
+    }
+    return kept_;
+  }
   DirectorySaveStore files_{kSaveDirectory};
-  bool kept_ = true;
+  bool asked_ = false;
+  bool kept_ = false;
 };
 
 WebHost host;
@@ -129,7 +144,7 @@ int main() {
   // runtime starts with 0777, under which every file the program writes
   // (the save slots) would have no permission at all and could not be read back.
   ::umask(022);
-  saves.keep(tamrik_js_mount_saves() != 0);
+  tamrik_js_start_mounting_saves();
   for (;;) {
     host.begin();
     host.setLanguage(chosenLanguage);

@@ -22,12 +22,13 @@ ScreenRect fourToThreeRect(int width, int height) {
 namespace {
 
 // p and q mixed, q weighing w / 256, every channel at once: red and blue in
-// one product, green in another.
+// one product, green in another. The top byte is p's: the pictures are of one
+// opacity throughout, which the scaled picture keeps.
 inline std::uint32_t mix(std::uint32_t p, std::uint32_t q, unsigned w) {
   const unsigned v = 256 - w;
   const std::uint32_t rb = (((p & 0xFF00FFu) * v + (q & 0xFF00FFu) * w) >> 8) & 0xFF00FFu;
   const std::uint32_t g = (((p & 0x00FF00u) * v + (q & 0x00FF00u) * w) >> 8) & 0x00FF00u;
-  return rb | g;
+  return (p & 0xFF000000u) | rb | g;
 }
 
 }  // namespace

@@ -105,10 +105,46 @@ async function open(browser, url, viewport = desktop) {
   return { context, page, cdp, transferred: () => transferred };
 }
 
+// Navigation to the first picture, in a fresh browser context each time (no
+// cache, no service worker), the two pages taking turns: the medians and ranges.
+async function firstPictures(browser, tamrikUrl, dosUrl, rounds) {
+  const times = { tamrik: [], dos: [] };
+  for (let i = 0; i < rounds; i++) {
+    for (const [name, url, done, at] of [
+      ['tamrik', tamrikUrl, () => window.tamrik && window.tamrik.figures().firstPictureAt !== null, () => window.tamrik.figures().firstPictureAt],
+      ['dos', dosUrl, () => window.figures && window.figures.firstPictureAt !== null, () => window.figures.firstPictureAt]]) {
+      if (!url) continue;
+      const t = await open(browser, url);
+      await t.page.goto(url, { waitUntil: 'load' });
+      await t.page.waitForFunction(done, { timeout: 60000, polling: 10 });
+      times[name].push(await t.page.evaluate(at));
+      await t.context.close();
+    }
+  }
+  const summary = a => {
+    const s = [...a].sort((x, y) => x - y);
+    return a.length ? { median: s[s.length >> 1], low: s[0], high: s[s.length - 1] } : null;
+  };
+  return { tamrik: summary(times.tamrik), dos: summary(times.dos) };
+}
+
 (async () => {
   const browser = await launch();
   const rows = [];
   const tamrik = await serveGzip(site);
+  let dosFirst = null;
+  {
+    let dir = null;
+    try { dir = dosSite(); } catch (e) { /* told below */ }
+    const dos = dir ? await serveGzip(dir) : null;
+    const f = await firstPictures(browser, tamrik.url, dos && dos.url, 7);
+    const ms = x => `${x.median.toFixed(0)} ms (${x.low.toFixed(0)}–${x.high.toFixed(0)})`;
+    console.log(`first picture, median of 7 fresh visits each, taking turns: Tamrik ${ms(f.tamrik)}` +
+      (f.dos ? `, js-dos ${ms(f.dos)}: ${(100 * f.tamrik.median / f.dos.median).toFixed(1)} %` : ''));
+    dosFirst = f.dos;
+    if (dos) await dos.close();
+    if (dir) fs.rmSync(dir, { recursive: true, force: true });
+  }
   const measureTamrik = async (name, viewport) => {
     const t = await open(browser, tamrik.url, viewport);
     await t.page.goto(tamrik.url, { waitUntil: 'load' });

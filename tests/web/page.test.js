@@ -654,7 +654,7 @@ test('a second build served after the first is kept: the next load comes up with
   // Build B: the same site with another page script, so every file's version differs.
   const dir = tempDir(), webB = path.join(dir, 'web'), siteB = path.join(dir, 'site');
   fs.cpSync(path.join(root, 'web'), webB, { recursive: true });
-  fs.appendFileSync(path.join(webB, 'page.js'), '// the second build\n');
+  fs.appendFileSync(path.join(webB, 'page.js'), 'window.tamrikBuild = \'second\';\n');
   execFileSync(process.execPath, ['--no-experimental-fetch', path.join(root, 'tools/web/make-site.js'),
     path.join(root, 'build-web/cmake'), webB, siteB, path.join(dir, 'single.html')], { stdio: 'ignore' });
   const cacheOf = folder => /const CACHE = '([^']+)'/.exec(fs.readFileSync(path.join(folder, 'sw.js'), 'utf8'))[1];
@@ -691,7 +691,8 @@ test('a second build served after the first is kept: the next load comes up with
   const expected = digest(siteB);
   for (const [file, sum] of Object.entries(shown.out))
     assert.equal(sum, expected[file], `the new build's cache holds another build's ${file}`);
-  assert.ok(shown.page.endsWith('// the second build\n'), 'the page runs the new build\'s page.js');
+  assert.ok(shown.page.includes('tamrikBuild="second"'), 'the page runs the new build\'s page.js');
+  assert.equal(await page.evaluate(() => window.tamrikBuild), 'second', 'the page runs the new build\'s page.js');
   const version = cacheOf(siteB).replace('tamrik-', '');
   for (const f of ['page.js', 'tamrik.js', 'tamrik.wasm'])
     assert.ok(shown.loaded.includes(`${f}?v=${version}`), `${f} of the new build was loaded: ${shown.loaded}`);

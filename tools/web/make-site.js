@@ -18,6 +18,17 @@ if (!single) {
   process.exit(2);
 }
 
+// Debian's terser (node-terser), and the modules it needs, found where Debian
+// keeps them also when NODE_PATH does not name that folder.
+function terser() {
+  const debian = '/usr/share/nodejs';
+  if (!(process.env.NODE_PATH || '').split(path.delimiter).includes(debian)) {
+    process.env.NODE_PATH = [debian, process.env.NODE_PATH].filter(Boolean).join(path.delimiter);
+    require('module').Module._initPaths();
+  }
+  return require('terser');
+}
+
 // --- PNG, 8-bit RGB ---
 const crcTable = Array.from({ length: 256 }, (_, n) => {
   let c = n;
@@ -69,7 +80,12 @@ const tools = ['tamrik_tools.js', 'tamrik_tools.wasm'];
 (async () => {
   fs.rmSync(site, { recursive: true, force: true });
   fs.mkdirSync(site, { recursive: true });
-  for (const f of ['index.html', 'page.js', 'page.css']) fs.copyFileSync(path.join(web, f), path.join(site, f));
+  for (const f of ['index.html', 'page.css']) fs.copyFileSync(path.join(web, f), path.join(site, f));
+  // The page's script is sent minified (Debian's terser): it is a fifth of the
+  // page's own bytes in a first visit. The page of one file keeps it as written.
+  const minified = await terser().minify(fs.readFileSync(path.join(web, 'page.js'), 'utf8'),
+    { compress: true, mangle: true, ecma: 2020 });
+  fs.writeFileSync(path.join(site, 'page.js'), minified.code + '\n');
   for (const f of ['tamrik.js', 'tamrik.wasm', ...tools]) fs.copyFileSync(path.join(build, f), path.join(site, f));
 
   // The icon: the figure's 10 x 10 bitmap, each pixel a block, centred in a square, as the desktop icon.
@@ -110,7 +126,7 @@ const tools = ['tamrik_tools.js', 'tamrik_tools.wasm'];
   const version = hash.digest('hex').slice(0, 16);
   const versioned = ['page.css', 'page.js', 'tamrik.js', 'tamrik.wasm', ...tools];
   let index = fs.readFileSync(path.join(site, 'index.html'), 'utf8');
-  for (const f of ['page.css', 'page.js', 'tamrik.js']) {
+  for (const f of ['page.css', 'page.js', 'tamrik.js', 'tamrik.wasm']) {
     const ref = new RegExp(`(href|src)="${f.replace('.', '\\.')}"`);
     if (!ref.test(index)) throw new Error(`index.html does not name ${f}`);
     index = index.replace(ref, `$1="${f}?v=${version}"`);
@@ -131,6 +147,7 @@ const tools = ['tamrik_tools.js', 'tamrik_tools.wasm'];
     html = html.replace(pattern, () => text);
   };
   put(/<link rel="manifest"[^>]*>\n/, '');
+  put(/<link rel="preload"[^>]*>\n/, '');
   put(/<link rel="apple-touch-icon"[^>]*>\n/, '');
   put(/<link rel="icon"[^>]*>/, `<link rel="icon" href="data:image/svg+xml;base64,${Buffer.from(svg).toString('base64')}">`);
   put(/<link rel="stylesheet" href="page.css">/, `<style>\n${fs.readFileSync(path.join(web, 'page.css'), 'utf8')}</style>`);

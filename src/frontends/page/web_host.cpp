@@ -137,8 +137,9 @@ void WebHost::present(const Pc& pc) {
   pictureLoaded_ = true;
   loadedRevision_ = pc.screen.revision();
   // The port's layer goes over the scaled picture only: the page's picture stays the game's.
-  layered_ = picture_;
-  if (layer().visible()) {
+  layerShown_ = layer().visible();
+  if (layerShown_) {
+    layered_ = picture_;
     std::array<std::uint32_t, 16> colours{};
     for (std::size_t k = 0; k < 16; ++k) colours[k] = canvasOrder(kStandardRgb[k]);
     layer().drawOver(layered_, colours);
@@ -155,14 +156,11 @@ void WebHost::drawView(bool whole) {
   if (whole) scaler_.forget();
   // Only the rows of the picture that changed are scaled again: a play frame
   // changes a few rows around the figure.
-  const auto spans = scaler_.scaleChanges(layered_.data(), view_.data(), static_cast<std::size_t>(viewWidth_));
-  for (const SharpScaler::RowSpan& span : spans) {
-    // Blending keeps the colour bytes only: every shown pixel is opaque.
-    const auto from = view_.begin() + static_cast<std::ptrdiff_t>(span.first) * viewWidth_;
-    const auto to = view_.begin() + static_cast<std::ptrdiff_t>(span.last) * viewWidth_;
-    for (auto it = from; it != to; ++it) *it |= 0xFF000000u;
+  // The picture's colours are opaque, and so is every pixel scaled from them.
+  const std::uint32_t* shown = layerShown_ ? layered_.data() : picture_.data();
+  const auto spans = scaler_.scaleChanges(shown, view_.data(), static_cast<std::size_t>(viewWidth_));
+  for (const SharpScaler::RowSpan& span : spans)
     tamrik_js_show_view(view_.data(), viewWidth_, viewHeight_, span.first, span.last);
-  }
 }
 
 void WebHost::resizeView(int width, int height) {

@@ -66,7 +66,8 @@ class WebHost final : public LiveHost, private LiveDevice {
   // The picture as shown, one RGBA value a pixel in the canvas's byte order,
   // and the same with the port's layer over it, which is what is scaled.
   std::vector<std::uint32_t> picture_;
-  std::vector<std::uint32_t> layered_;
+  std::vector<std::uint32_t> layered_;  // the picture with the port's layer over it, while it shows
+  bool layerShown_ = false;
   bool pictureLoaded_ = false;
   std::uint64_t loadedRevision_ = 0;
   std::uint64_t loadedLayerRevision_ = 0;
