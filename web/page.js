@@ -488,7 +488,7 @@
     const m = /^(?:tamrik: )?[^:]*?(?::(\d+))?(?::(\d+))?: (.*)$/s.exec(message.trim());
     if (!m) return message;
     const [, line, column, reason] = m;
-    return (line ? pageText().place(line, column) + ': ' : '') + reason;
+    return (line ? pageText().place(line, column) + ': ' : '') + pageText().reason(reason);
   }
   async function uploadSlot(file, slot) {
     const bytes = new Uint8Array(await file.arrayBuffer());
@@ -533,7 +533,7 @@
     try { kept = localStorage.getItem(kKeysKey); } catch (e) { /* none kept */ }
     if (!kept) return;
     const refused = exports.setKeySettings(kept);
-    if (refused) say(pageText().keysRefused(refused));
+    if (refused) say(pageText().keysRefused(keyProblems(refused)));
   }
   document.getElementById('keySettings').addEventListener('toggle', e => {
     if (e.target.open && exports) keyText.value = exports.keySettings();
@@ -544,7 +544,7 @@
     const now = exports.keySettings();
     keepKeys(now);
     keyText.value = now;
-    if (refused) say(pageText().keysRefused(refused)); else say(pageText().keysKept, 'ok');
+    if (refused) say(pageText().keysRefused(keyProblems(refused))); else say(pageText().keysKept, 'ok');
     keysToGame();
     wake();
   });
@@ -598,6 +598,7 @@
       slotGame: g => `${g.score} Punkte, Raum ${g.roomX}/${g.roomY}`,
       keysKept: 'Die Tasten gelten ab jetzt und bleiben in diesem Browser.',
       keysRefused: why => `Nicht alle Zeilen gelten:\n${why}`,
+      reason: germanReason,
       keysDefault: 'Die voreingestellten Tasten gelten wieder.',
     },
     en: {
@@ -619,9 +620,67 @@
       slotGame: g => `${g.score} points, room ${g.roomX}/${g.roomY}`,
       keysKept: 'The keys count from now on and are kept in this browser.',
       keysRefused: why => `Not every line counts:\n${why}`,
+      reason: why => why,
       keysDefault: 'The keys as they come count again.',
     },
   };
+  // The program's readers give their reasons in English (as the command line
+  // prints them); the German page says them in German. Each of their forms,
+  // most particular first; a reason of no known form is shown as it is.
+  const q = "'([^]*?)'";
+  const germanReasons = [
+    [/^line (\d+): ([^]*)$/, (n, why) => `Zeile ${n}: ${germanReason(why)}`],
+    [/^([^]*); left out$/, why => `${germanReason(why)}; nicht übernommen`],
+    [/^the file is empty$/, () => 'die Datei ist leer'],
+    [/^the file is larger than (\d+) bytes$/, n => `die Datei ist größer als ${n} Bytes`],
+    [/^the file has (\d+) bytes; a world text has about (\d+)$/, (n, m) => `die Datei hat ${n} Bytes; ein Welttext hat etwa ${m}`],
+    [/^the file has (\d+) bytes, far more than a saved game$/, n => `die Datei hat ${n} Bytes, weit mehr als ein Spielstand`],
+    [/^the end marker 0x1A stands before the end$/, () => 'das Endezeichen 0x1A steht vor dem Ende'],
+    [/^binary data \(byte ([^]*)\)$/, b => `Binärdaten (Byte ${b})`],
+    [/^the text ends after (\d+) lines; a world has (\d+)$/, (n, m) => `der Text endet nach ${n} Zeilen; eine Welt hat ${m}`],
+    [/^the file ends after (\d+) lines; a saved game has (\d+)$/, (n, m) => `die Datei endet nach ${n} Zeilen; ein Spielstand hat ${m}`],
+    [/^extra line after the last room record$/, () => 'eine Zeile zu viel nach dem letzten Raum'],
+    [/^expected (\d+) numbers separated by commas, found (\d+) items$/, (n, m) => `${n} Zahlen mit Kommas dazwischen erwartet, ${m} gefunden`],
+    [/^expected (\d+) numbers?, found (\d+)$/, (n, m) => `${n} ${n === '1' ? 'Zahl' : 'Zahlen'} erwartet, ${m} gefunden`],
+    [new RegExp(`^${q} is not a whole number$`), v => `'${v}' ist keine ganze Zahl`],
+    [new RegExp(`^${q} is not a finite number$`), v => `'${v}' ist keine endliche Zahl`],
+    [new RegExp(`^${q} is not a number$`), v => `'${v}' ist keine Zahl`],
+    [/^a map line holds a comma$/, () => 'eine Kartenzeile enthält ein Komma'],
+    [/^a map line holds a double quote$/, () => 'eine Kartenzeile enthält ein Anführungszeichen'],
+    [/^a map line holds a blank$/, () => 'eine Kartenzeile enthält ein Leerzeichen'],
+    [/^a map line has (\d+) characters, not 30$/, n => `eine Kartenzeile hat ${n} Zeichen statt 30`],
+    [/^sprite colour (\d+) is outside 0\.\.15$/, n => `die Bildfarbe ${n} liegt nicht in 0..15`],
+    [/^the size line must read "10, 5"$/, () => 'die Größenzeile muss „10, 5“ lauten'],
+    [/^room \(([^]*)\) is not a room of the world$/, r => `der Raum (${r}) ist kein Raum der Welt`],
+    [/^position \(([^]*)\) lies outside the room$/, r => `die Stelle (${r}) liegt außerhalb des Raums`],
+    [/^a room row is not in double quotes$/, () => 'eine Raumzeile steht nicht in Anführungszeichen'],
+    [/^there is no slot (\d+)$/, n => `es gibt keinen Slot ${n}`],
+    [/^not a setting: a line is "setting = value" or a # comment$/, () => 'keine Einstellung: eine Zeile ist „Einstellung = Wert“ oder ein #-Kommentar'],
+    [new RegExp(`^unknown setting ${q}$`), k => `unbekannte Einstellung '${k}'`],
+    [new RegExp(`^unknown action in ${q}: the actions are ([^]*)$`), (k, list) => `unbekannte Handlung in '${k}': die Handlungen sind ${list}`],
+    [/^(\S+) needs at least one key$/, k => `${k} braucht mindestens eine Taste`],
+    [new RegExp(`^(\\S+): no key is called ${q} \\(tamrik --write-config - lists the names\\)$`),
+      (k, n) => `${k}: keine Taste heißt '${n}' (tamrik --write-config - nennt die Namen)`],
+    [new RegExp(`^(\\S+): no controller button is called ${q} \\(tamrik --write-config - lists the names\\)$`),
+      (k, n) => `${k}: kein Knopf des Controllers heißt '${n}' (tamrik --write-config - nennt die Namen)`],
+    [/^(\S+): (\S+) belongs to the window and cannot be set$/, (k, n) => `${k}: ${n} gehört dem Fenster und lässt sich nicht belegen`],
+    [/^(\S+) is set again here; line (\d+) no longer counts$/, (k, n) => `${k} ist hier noch einmal gesetzt; Zeile ${n} gilt nicht mehr`],
+    [/^([^]*) is set for ([^]*); it does (both|all of them)$/,
+      (k, list, n) => `${k.replace(/^the key /, 'die Taste ').replace(/^the controller button /, 'der Knopf ')} ist für ` +
+        `${list.replace(/ and /g, ' und ')} gesetzt; ${n === 'both' ? 'beides geschieht' : 'alles davon geschieht'}`],
+  ];
+  function germanReason(text) {
+    for (const [form, say] of germanReasons) {
+      const m = form.exec(text);
+      if (m) return say(...m.slice(1));
+    }
+    return text;
+  }
+  // The settings reader's lines for the keys ("tamrik: tamrik.conf:LINE: reason"), as the page's language says them.
+  const keyProblems = text => text.split('\n').map(line => {
+    const m = /^tamrik: [^:]+:(?:(\d+):)? ([^]*)$/.exec(line);
+    return m ? (m[1] ? pageText().place(m[1]) + ': ' : '') + pageText().reason(m[2]) : line;
+  }).join('\n');
   function pageText() { return pageTexts[language] || pageTexts.de; }
   const offered = code => [...languageSelect.options].some(o => o.value === code);
   // German unless the player chose another language on an earlier visit. A

@@ -858,3 +858,82 @@ test('the keys of play chosen in the panel count, stay after a reload, and a bad
   await context.close();
 });
 
+
+// Every kind of fault the program's readers find in a world, a saved game or
+// the keys of play is said in German in the German page (the reasons come
+// from the program in English, as the command line prints them).
+test('the German page says every reason a world, a saved game or a key line is refused in German', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await openPage(context);
+  await next(page, 'menu', 0);
+  const dir = tempDir();
+  const world = runNative(['--dump-world']).toString('latin1');
+  const lines = world.replace(/\x1a$/, '').split('\r');
+  const withLine = (i, text) => lines.map((l, k) => (k === i ? text : l)).join('\r') + '\x1a';
+  const mapRow = 32;  // the first map row of the first room
+  fs.writeFileSync(path.join(dir, 's.txt'), '0 tap space\n50 tap 1\n200 down k\n200 down l\n204 up k\n204 up l\n210 tap 2\n');
+  runNative(['--headless', '--script', path.join(dir, 's.txt'), '--save-dir', dir]);
+  const slot = fs.readFileSync(path.join(dir, 'Spiel.T12'), 'latin1').split('\r\n');
+  const withSlotLine = (i, text) => slot.map((l, k) => (k === i ? text : l)).join('\r\n');
+  const worlds = [
+    ['leer.txt', '', /: die Datei ist leer$/],
+    ['kurz.txt', lines.slice(0, 25).join('\r'), /: Zeile 26: der Text endet nach 25 Zeilen; eine Welt hat \d+$/],
+    ['lang.txt', lines.join('\r') + '\rnoch eine\r\x1a', /: Zeile \d+: eine Zeile zu viel nach dem letzten Raum$/],
+    ['komma.txt', withLine(mapRow, ',' + lines[mapRow].slice(1)), /: Zeile 33, Spalte 1: eine Kartenzeile enthält ein Komma$/],
+    ['zitat.txt', withLine(mapRow, '"' + lines[mapRow].slice(1)), /: eine Kartenzeile enthält ein Anführungszeichen$/],
+    ['blank.txt', withLine(mapRow, ' ' + lines[mapRow].slice(1)), /: eine Kartenzeile enthält ein Leerzeichen$/],
+    ['breit.txt', withLine(mapRow, lines[mapRow].slice(1)), /: Zeile 33: eine Kartenzeile hat 29 Zeichen statt 30$/],
+    ['farbe.txt', withLine(0, lines[0].replace(/^\d+/, '16')), /: die Bildfarbe 16 liegt nicht in 0\.\.15$/],
+    ['wort.txt', withLine(0, lines[0].replace(/^\d+/, 'rot')), /: 'rot' ist keine ganze Zahl$/],
+    ['neun.txt', withLine(0, lines[0].replace(/^\d+, /, '')), /: 10 Zahlen mit Kommas dazwischen erwartet, 9 gefunden$/],
+    ['groesse.txt', withLine(30, '10, 6'), /: die Größenzeile muss „10, 5“ lauten$/],
+    ['binaer.txt', withLine(mapRow, '\x01' + lines[mapRow].slice(1)), /: Binärdaten \(Byte .+\)$/],
+    ['ende.txt', withLine(mapRow, '\x1a' + lines[mapRow].slice(1)), /: das Endezeichen 0x1A steht vor dem Ende$/],
+    ['riesig.txt', 'x'.repeat(3 << 20), /: die Datei ist größer als \d+ Bytes$/],
+  ];
+  const saves = [
+    ['wort.sav', withSlotLine(2, 'viel'), /: Zeile 3: 'viel' ist keine Zahl$/],
+    ['zwei.sav', withSlotLine(0, '1'), /: Zeile 1: 2 Zahlen erwartet, 1 gefunden$/],
+    ['kurz.sav', slot.slice(0, 100).join('\r\n'), /: die Datei endet nach \d+ Zeilen; ein Spielstand hat 910$/],
+    ['raum.sav', withSlotLine(0, '11, 1'), /: Zeile 1: der Raum \(11, 1\) ist kein Raum der Welt$/],
+    ['stelle.sav', withSlotLine(1, '999, 999'), /: Zeile 2: die Stelle \(999, 999\) liegt außerhalb des Raums$/],
+    ['zeile.sav', withSlotLine(10, slot[10].replace(/"/g, '')), /: Zeile 11: eine Raumzeile steht nicht in Anführungszeichen$/],
+  ];
+  const pick = async (input, name, bytes) => {
+    fs.writeFileSync(path.join(dir, name), Buffer.from(bytes, 'latin1'));
+    await page.evaluate(() => { document.getElementById('messages').textContent = ''; });
+    await (await page.$(input)).uploadFile(path.join(dir, name));
+    await page.waitForFunction(() => document.getElementById('messages').textContent !== '', { timeout: 10000 });
+    return page.$eval('#messages', m => m.textContent);
+  };
+  for (const [input, cases, frame] of [['#world', worlds, 'ist keine Welt'], ['#upload', saves, 'ist kein Spielstand']]) {
+    for (const [name, bytes, said] of cases) {
+      const shown = await pick(input, name, bytes);
+      assert.ok(shown.startsWith(`${name} ${frame}: `), shown);
+      assert.match(shown, said, name);
+    }
+  }
+
+  // The keys of play: each line that does not count, with its line, in German.
+  await page.evaluate(() => { document.getElementById('tools').open = true; document.getElementById('keySettings').open = true; });
+  await page.waitForFunction(() => document.getElementById('keyText').value.includes('key.jump'));
+  await page.$eval('#keyText', t => {
+    t.value = 'key.nothing = q\nkey.jump = nokey\npad.jump = nobutton\nkey.jump =\nkey.left = f11\nkein Satz\nkey.left = a\nkey.left = b\nkey.right = b\n';
+  });
+  await page.click('#keyApply');
+  const told = (await page.$eval('#messages', m => m.textContent)).split('\n');
+  assert.equal(told[0], 'Nicht alle Zeilen gelten:');
+  for (const line of [
+    /^Zeile 1: unbekannte Handlung in 'key\.nothing': die Handlungen sind .+; nicht übernommen$/,
+    /^Zeile 2: key\.jump: keine Taste heißt 'nokey' \(tamrik --write-config - nennt die Namen\); nicht übernommen$/,
+    /^Zeile 3: pad\.jump: kein Knopf des Controllers heißt 'nobutton' .*; nicht übernommen$/,
+    /^Zeile 4: key\.jump braucht mindestens eine Taste; nicht übernommen$/,
+    /^Zeile 5: key\.left: f11 gehört dem Fenster und lässt sich nicht belegen; nicht übernommen$/,
+    /^Zeile 6: keine Einstellung: eine Zeile ist „Einstellung = Wert“ oder ein #-Kommentar$/,
+    /^Zeile 8: key\.left ist hier noch einmal gesetzt; Zeile 7 gilt nicht mehr$/,
+    /^die Taste b ist für left und right gesetzt; beides geschieht$/,
+  ]) assert.ok(told.some(t => line.test(t)), `${line} is not among:\n${told.join('\n')}`);
+  assert.ok(!told.some(t => /\b(the|is|not|line|needs|no key)\b/.test(t)), `English left in:\n${told.join('\n')}`);
+  fs.rmSync(dir, { recursive: true, force: true });
+  await context.close();
+});
