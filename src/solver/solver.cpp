@@ -100,7 +100,7 @@ class Solver {
       std::snprintf(stamp, sizeof stamp, "%7.2f s  ", seconds);
       if (options_.log) *options_.log << stamp << line << '\n' << std::flush;
     };
-    if (options_.route && options_.tour) return tour(log);
+    if (options_.route && options_.tour) return tour(log, withReport);
     if (options_.route) {
       won = followRoute(builtInRoute(), path, now, won, wonTick, log);
     } else {
@@ -245,8 +245,8 @@ class Solver {
   }
 
   // One short game into each room the planned way passes by, left by the
-  // question; then the whole game.
-  SolveResult tour(const Log& log) {
+  // question; then the whole game. The report is the whole game's.
+  SolveResult tour(const Log& log, bool withReport) {
     SolveResult result;
     std::vector<Node> path;
     State now = start_;
@@ -284,6 +284,7 @@ class Solver {
     result.frames = path.size();
     result.finalScore = now.game.score;
     result.script = script;
+    if (withReport) report(path, result);
     return result;
   }
 
