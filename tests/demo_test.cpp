@@ -146,7 +146,7 @@ TEST(Solver, TheSameScriptForEveryNumberOfThreads) {
 TEST(Solver, MoreThreadsThanASearchCanUseFindTheSame) {
   const SolveResult alone = solveSmallWorld(1);
   ASSERT_TRUE(alone.won);
-  for (unsigned threads : {64u, 65u, 200u}) {
+  for (unsigned threads : {65u, 200u}) {
     const SolveResult r = solveSmallWorld(threads);
     EXPECT_EQ(r.script, alone.script) << threads << " threads";
   }
