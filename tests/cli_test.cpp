@@ -206,8 +206,8 @@ TEST_F(Cli, ASolveThatDoesNotWinWritesNoScript) {
                                   "--solve --report --out " + script}) {
     const Result r = run(args + " -j 2 --world " + world);
     EXPECT_EQ(r.status, 1) << args << ": " << r.err;
-    EXPECT_NE(r.err.find("tamrik: not won after "), std::string::npos) << args << ": " << r.err;
-    EXPECT_NE(r.err.find("; no script written to " + script + "\n"), std::string::npos) << args << ": " << r.err;
+    EXPECT_NE(r.err.find("tamrik: not won"), std::string::npos) << args << ": " << r.err;
+    EXPECT_NE(r.err.find("\ntamrik: no script written to " + script + "\n"), std::string::npos) << args << ": " << r.err;
     EXPECT_EQ(slurp(script), old) << args;
     std::vector<std::string> files;
     for (const auto& entry : fs::directory_iterator(dir_)) files.push_back(entry.path().filename().string());

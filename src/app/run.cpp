@@ -542,9 +542,8 @@ int runTamrik(const std::vector<std::string>& args, std::ostream& out, std::ostr
     script.abandon();
     for (const auto& line : result.report) out << line << '\n';
     err << "tamrik: " << (result.won ? "won" : "not won") << " after " << result.frames << " frames with "
-        << formatNumber(static_cast<Single>(result.finalScore)) << " points";
-    if (!result.won && !o.solveOut.empty()) err << "; no script written to " << o.solveOut;
-    err << '\n';
+        << formatNumber(static_cast<Single>(result.finalScore)) << " points\n";
+    if (!result.won && !o.solveOut.empty()) err << "tamrik: no script written to " << o.solveOut << '\n';
     return result.won && (!o.solveReport || result.allReachable) ? 0 : 1;
   }
   if (o.mode == Options::Mode::Atlas) {
