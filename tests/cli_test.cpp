@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "pc/picture.h"
 #include "files/png_file.h"
 #include "test_support.h"
+#include "world/world_text.h"
 
 namespace tamrik {
 namespace {
@@ -84,6 +86,9 @@ TEST_F(Cli, BadCallsExitWithTwoAndSayWhy) {
            {"--solve --report -j many", "-j needs a number of threads"},
            {"--solve --report -j", "-j needs a number of threads"},
            {"--solve --report -j 1025", "-j needs a number of threads"},
+           // A search has 64 threads at most: more are refused before anything runs.
+           {"--solve --report -j 65", "-j needs a number of threads from 1 to 64"},
+           {"--solve --report -j65", "-j needs a number of threads from 1 to 64"},
        }) {
     auto r = run(c.args);
     EXPECT_EQ(r.status, 2) << c.args;
@@ -99,7 +104,8 @@ TEST(Options, ThreadsForTheSolver) {
   for (const Case& c : std::vector<Case>{{{"--solve", "--report"}, 0},
                                          {{"--solve", "--report", "-j", "3"}, 3},
                                          {{"-j2", "--solve", "--out", "x.txt"}, 2},
-                                         {{"--solve", "--tour", "--out", "x.txt", "-j", "1"}, 1}}) {
+                                         {{"--solve", "--tour", "--out", "x.txt", "-j", "1"}, 1},
+                                         {{"--solve", "--report", "-j", "64"}, 64}}) {
     const ParseResult r = parseOptions(c.args);
     EXPECT_EQ(r.error, "") << c.args.size();
     EXPECT_EQ(r.options.mode, Options::Mode::Solve);
@@ -186,6 +192,50 @@ TEST_F(Cli, ScriptLinesMayEndInCrOrCrLf) {
   EXPECT_NE(traces[0].find("\"help2\""), std::string::npos);
   EXPECT_EQ(traces[1], traces[0]);
   EXPECT_EQ(traces[2], traces[0]);
+}
+
+// Only a game that wins is a script: a solve that does not win ends with
+// status 1, says so, and leaves the file at --out as it was, with --tour and
+// --report too.
+TEST_F(Cli, ASolveThatDoesNotWinWritesNoScript) {
+  // One closed room with nothing in it: nothing to take, no chest.
+  const std::string world = file("closed.txt", writeWorld(test::TestWorld().data));
+  const std::string old = "# a script kept from before\n";
+  const std::string script = file("kept.txt", old);
+  for (const std::string& args : {"--solve --out " + script, "--solve --tour --out " + script,
+                                  "--solve --report --out " + script}) {
+    const Result r = run(args + " -j 2 --world " + world);
+    EXPECT_EQ(r.status, 1) << args << ": " << r.err;
+    EXPECT_NE(r.err.find("tamrik: not won"), std::string::npos) << args << ": " << r.err;
+    EXPECT_NE(r.err.find("\ntamrik: no script written to " + script + "\n"), std::string::npos) << args << ": " << r.err;
+    EXPECT_EQ(slurp(script), old) << args;
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir_)) files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"closed.txt", "err", "kept.txt", "out"})) << args;
+  }
+}
+
+// A --out that cannot be written is told before the search, with one line
+// and status 2: nothing is searched for a script that could not be kept.
+TEST_F(Cli, ABadOutIsFoundBeforeTheSearch) {
+  const std::string plain = file("plain.txt", "a file, not a folder\n");
+  struct Case {
+    std::string out, says;
+  };
+  for (const Case& c : std::vector<Case>{
+           {dir_.string(), dir_.string() + " is a directory"},
+           {path("missing/won.txt"), "cannot write " + path("missing/won.txt") + ": No such file or directory"},
+           {plain + "/won.txt", "cannot write " + plain + "/won.txt: Not a directory"},
+           // A folder nobody may write into, not even root.
+           {"/sys/tamrik-won.txt", "cannot write /sys/tamrik-won.txt: "},
+       }) {
+    const Result r = run("--solve --out " + c.out + " -j 1");
+    EXPECT_EQ(r.status, 2) << c.out << ": " << r.err;
+    EXPECT_EQ(r.err.rfind("tamrik: " + c.says, 0), 0u) << c.out << ": " << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.out << ": " << r.err;
+  }
+  EXPECT_EQ(slurp(plain), "a file, not a folder\n");
 }
 
 TEST_F(Cli, AFailedOutputLeavesWhatWasThere) {

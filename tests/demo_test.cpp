@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -15,6 +18,7 @@
 #include "test_support.h"
 #include "solver/solver.h"
 #include "world/world_check.h"
+#include "world/world_text.h"
 
 namespace tamrik {
 namespace {
@@ -137,6 +141,37 @@ TEST(Solver, TheSameScriptForEveryNumberOfThreads) {
   }
 }
 
+// A search has a share of its pool of states for each thread, 64 at most:
+// more threads asked for are as many as it can use, and find the same.
+TEST(Solver, MoreThreadsThanASearchCanUseFindTheSame) {
+  const SolveResult alone = solveSmallWorld(1);
+  ASSERT_TRUE(alone.won);
+  for (unsigned threads : {65u, 200u}) {
+    const SolveResult r = solveSmallWorld(threads);
+    EXPECT_EQ(r.script, alone.script) << threads << " threads";
+  }
+}
+
+// The threads of a solve: those asked for, else one for each core, and never
+// more than a search can use, on a machine of any size.
+TEST(Solver, ThreadsForEveryNumberOfCores) {
+  struct Case {
+    unsigned asked, cores, threads;
+  };
+  for (const Case& c : std::vector<Case>{{0, 0, 1},      // the number of cores is not known
+                                         {0, 1, 1},
+                                         {0, 15, 15},
+                                         {0, 64, 64},
+                                         {0, 65, 64},    // a machine with more cores than a search can use
+                                         {0, 256, 64},
+                                         {3, 256, 3},    // -j is taken as asked
+                                         {64, 1, 64},
+                                         {65, 4, 64},    // more than a search can use
+                                         {1000, 0, 64}}) {
+    EXPECT_EQ(solverThreads(c.asked, c.cores), c.threads) << c.asked << " asked, " << c.cores << " cores";
+  }
+}
+
 // Where the system refuses every new thread (a machine at its limit of
 // processes), the solver plays every frame itself and finds the same. The
 // test runs again in a process of its own into which a library that refuses
@@ -172,6 +207,44 @@ TEST(Solver, TheSameReportForEveryNumberOfThreads) {
     EXPECT_EQ(r.allReachable, alone.allReachable) << threads << " threads";
     EXPECT_EQ(r.script, alone.script) << threads << " threads";
   }
+}
+
+// The solver on a stack of 128 KB, as the game runs: its games (each holds
+// the machine's screen pages) live on the heap, the detours' searches too,
+// and each thread of the solver has a stack of the same size. The winning
+// script and the report are the same as on any stack.
+TEST(SmallStack, TheSolverRunsOnASmallStack) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("tamrik-solver-stack-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "small.txt", std::ios::binary) << writeWorld(smallWorld());
+  std::ofstream(dir / "side.txt", std::ios::binary) << writeWorld(smallWorldWithASideRoom());
+  struct Case {
+    std::string args;
+    int status;  // the report's: the side world's other rooms are closed
+  };
+  std::map<std::string, std::string> outputs;  // of each row, by the world and what it asks
+  for (const Case& c : std::vector<Case>{{"--world small.txt --out won.txt -j 1", 0},
+                                         {"--world small.txt --out won.txt -j 4", 0},
+                                         {"--world side.txt --report -j 1", 1},
+                                         {"--world side.txt --report -j 4", 1}}) {
+    fs::remove(dir / "won.txt");
+    const std::string cmd = "cd '" + dir.string() + "' && ulimit -s 128 && exec '" + TAMRIK_EXE + "' --solve " +
+                            c.args + " </dev/null >out.txt 2>err.txt";
+    const int raw = std::system(cmd.c_str());
+    const std::string err = test::slurp(dir / "err.txt");
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == c.status)
+        << c.args << ": " << (WIFSIGNALED(raw) ? ::strsignal(WTERMSIG(raw)) : err);
+    EXPECT_NE(err.find("tamrik: won after "), std::string::npos) << c.args << ": " << err;
+    const std::string asked = c.args.substr(0, c.args.find(" -j"));
+    const std::string output = test::slurp(dir / "out.txt") + test::slurp(dir / "won.txt");
+    EXPECT_TRUE(c.status != 0 || output.rfind("# Tamrik: a winning game", 0) == 0) << c.args << ": " << output;
+    EXPECT_TRUE(c.status == 0 || output.find("room (2, 1) entered: yes\n") != std::string::npos) << c.args << ": " << output;
+    if (!outputs.count(asked)) outputs[asked] = output;
+    EXPECT_EQ(output, outputs[asked]) << c.args;
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

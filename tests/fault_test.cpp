@@ -18,6 +18,7 @@
 #include <random>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "screens/slot_screens.h"
 #include "files/slot_file.h"
@@ -264,27 +265,50 @@ TEST(EnvironmentFaults, AMissingSdlStopsOnlyTheWindow) {
 }
 
 // The solver keeps millions of states. Where the memory runs out, it ends
-// with status 2 and one line that says so, and writes no script.
+// with status 2 and one line that says so, and writes no script: the file
+// that stood at --out stays as it was, and no new file is left beside it.
+// So for every number of threads, whether the memory runs out while the
+// threads start, while a search sets up its tables, or in a thread that
+// plays a frame.
 TEST(EnvironmentFaults, TheSolverOutOfMemoryEndsWithStatusTwo) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
 #else
-  const fs::path dir = fs::temp_directory_path() / ("tamrik-nomemory-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  // 20 MB of address space: enough to start, far too little for the search.
-  const std::string cmd = "ulimit -v 20000; '" + std::string(TAMRIK_EXE) + "' --solve --out '" + (dir / "won.txt").string() +
-                          "' -j 1 </dev/null >/dev/null 2>'" + (dir / "err").string() + "'";
-  const int raw = std::system(cmd.c_str());
-  const std::string message = slurp(dir / "err");
-  const bool written = fs::exists(dir / "won.txt");
-  fs::remove_all(dir);
-  ASSERT_TRUE(WIFEXITED(raw)) << "the program died: " << message;
-  EXPECT_EQ(WEXITSTATUS(raw), 2) << message;
-  const std::string says = "tamrik: the solver stopped: out of memory\n";
-  ASSERT_GE(message.size(), says.size()) << message;
-  EXPECT_EQ(message.substr(message.size() - says.size()), says);
-  EXPECT_FALSE(written);
+  struct Case {
+    unsigned threads;
+    unsigned kilobytes;  // of address space
+  };
+  // 20 MB: enough to start, far too little for the search; 150 MB: the
+  // search runs for a while, far from the 300 MB or so it needs; with 8
+  // threads, 450 MB runs out at once, most often in a thread that plays a
+  // frame.
+  for (const Case& c : std::vector<Case>{{1, 20000}, {1, 60000}, {2, 60000}, {2, 150000}, {8, 450000},
+                                         {15, 60000}, {15, 150000}, {64, 60000}, {64, 150000}}) {
+    const std::string row = "-j " + std::to_string(c.threads) + ", ulimit -v " + std::to_string(c.kilobytes);
+    const fs::path dir = fs::temp_directory_path() / ("tamrik-nomemory-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string old = "# a script kept from before\n";
+    std::ofstream(dir / "won.txt", std::ios::binary) << old;
+    // The shell of std::system gives way to the program: its status is the program's own.
+    const std::string cmd = "ulimit -v " + std::to_string(c.kilobytes) + "; exec '" + std::string(TAMRIK_EXE) +
+                            "' --solve --out '" + (dir / "won.txt").string() + "' -j " + std::to_string(c.threads) +
+                            " </dev/null >/dev/null 2>'" + (dir / "err").string() + "'";
+    const int raw = std::system(cmd.c_str());
+    const std::string message = slurp(dir / "err");
+    const std::string kept = slurp(dir / "won.txt");
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir)) files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    fs::remove_all(dir);
+    EXPECT_TRUE(WIFEXITED(raw)) << row << ": the program died: " << message;
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 2) << row << ": " << message;
+    const std::string says = "tamrik: the solver stopped: out of memory\n";
+    EXPECT_TRUE(message.size() >= says.size() && message.substr(message.size() - says.size()) == says)
+        << row << ": " << message;
+    EXPECT_EQ(kept, old) << row;
+    EXPECT_EQ(files, (std::vector<std::string>{"err", "won.txt"})) << row;
+  }
 #endif
 }
 

@@ -2,6 +2,7 @@
 #include "app/options.h"
 
 #include "frontends/headless/script.h"
+#include "solver/solver.h"
 #include "text/language.h"
 
 #include <charconv>
@@ -10,7 +11,9 @@ namespace tamrik {
 
 namespace {
 
-constexpr unsigned kMaxSolveThreads = 1024;
+// A solve cannot use more threads: more asked for are refused here, before
+// anything runs.
+constexpr unsigned kMaxSolveThreads = kMostSolverThreads;
 
 template <typename T>
 bool parseWhole(const std::string& s, T& out) {
@@ -68,7 +71,8 @@ std::string usageText() {
          "  --solve --out SCRIPT        search for a winning key script over the game itself\n"
          "  --solve --report            say which rooms can be entered and which items taken\n"
          "  --solve --tour --out SCRIPT a game that also enters every room of play\n"
-         "  -j N                        with --solve: N threads (default: every core)\n"
+         "  -j N                        with --solve: N threads, 1 to 64 (default: every\n"
+         "                              core, at most 64)\n"
          "  --help, --version\n"
          "\n"
          "Script lines: TICK down|up|tap KEY, ticks at 18.2065 per second; KEY is a name\n"
@@ -185,7 +189,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       unsigned n = 0;
       if (a.size() > 2) v = a.substr(2);
       else if (!value(v)) v.clear();
-      if (!parseWhole(v, n) || n < 1 || n > kMaxSolveThreads) return fail("-j needs a number of threads from 1 to 1024");
+      if (!parseWhole(v, n) || n < 1 || n > kMaxSolveThreads)
+        return fail("-j needs a number of threads from 1 to " + std::to_string(kMaxSolveThreads));
       o.solveThreads = n;
     } else if (a == "--atlas") {
       if (!value(o.atlasFile) || o.atlasFile.empty()) return fail("--atlas needs FILE.png");

@@ -500,6 +500,19 @@ int runTamrik(const std::vector<std::string>& args, std::ostream& out, std::ostr
     auto storage = std::make_unique<WorldData>();
     const WorldData* world = chooseWorld(o, *storage, err);
     if (!world) return 2;
+    // The script's new file is made before the search, as a headless run
+    // opens its trace before it plays: a --out that cannot be written (a
+    // directory, a folder that is missing or closed) is told at once, not
+    // after the search. What stands at the path stays until a winning
+    // script takes its place.
+    OutputFile script;
+    if (!o.solveOut.empty()) {
+      std::string error;
+      if (!script.open(o.solveOut, error)) {
+        err << "tamrik: " << error << '\n';
+        return 2;
+      }
+    }
     SolveOptions so;
     so.seed = o.seed ? *o.seed : Random::kDefaultSeed;
     so.log = &err;
@@ -518,17 +531,19 @@ int runTamrik(const std::vector<std::string>& args, std::ostream& out, std::ostr
       err << "tamrik: the solver stopped: " << e.what() << '\n';
       return 2;
     }
-    if (!o.solveOut.empty()) {
+    // Only a game that wins is a script: one that does not leaves the file as it was.
+    if (script.isOpen() && result.won) {
       std::string error;
-      if (!writeOutputFile(o.solveOut, result.script, error)) {
+      if (!script.write(result.script, error) || !script.commit(error)) {
         err << "tamrik: " << error << '\n';
         return 2;
       }
     }
+    script.abandon();
     for (const auto& line : result.report) out << line << '\n';
     err << "tamrik: " << (result.won ? "won" : "not won") << " after " << result.frames << " frames with "
         << formatNumber(static_cast<Single>(result.finalScore)) << " points\n";
-    if (o.solveTour) return 0;
+    if (!result.won && !o.solveOut.empty()) err << "tamrik: no script written to " << o.solveOut << '\n';
     return result.won && (!o.solveReport || result.allReachable) ? 0 : 1;
   }
   if (o.mode == Options::Mode::Atlas) {

@@ -14,9 +14,12 @@ namespace tamrik::solver {
 FrameThreads::FrameThreads(std::size_t threads, const WorldData& world, std::uint32_t seed, VersionTables& tables) {
   for (std::size_t i = 0; i < threads; ++i) players_.push_back(std::make_unique<FramePlayer>(world, seed, tables));
   threads_.reserve(threads);
+  // A thread the system refuses, or one there is no memory for, is one
+  // fewer: those started go on.
   try {
     for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this, i] { work(i); });
   } catch (const std::system_error&) {
+  } catch (const std::bad_alloc&) {
   }
   players_.resize(threads_.size());
 }
@@ -32,9 +35,14 @@ FrameThreads::~FrameThreads() {
 void FrameThreads::Free::operator()(void* memory) const { std::free(memory); }
 
 void FrameThreads::begin(std::size_t nodes, StatePool& pool, const Play& play) {
-  results_.reset(static_cast<Expansion**>(std::calloc(nodes, sizeof(Expansion*))));
-  queue_.reset(static_cast<std::atomic<Expansion*>*>(std::calloc(nodes, sizeof(std::atomic<Expansion*>))));
-  if (!results_ || !queue_) throw std::bad_alloc();
+  throwFailure();
+  // Both tables or neither: end() looks at the queue only once there is one.
+  std::unique_ptr<Expansion*[], Free> results(static_cast<Expansion**>(std::calloc(nodes, sizeof(Expansion*))));
+  std::unique_ptr<std::atomic<Expansion*>[], Free> queue(
+      static_cast<std::atomic<Expansion*>*>(std::calloc(nodes, sizeof(std::atomic<Expansion*>))));
+  if (!results || !queue) throw std::bad_alloc();
+  results_ = std::move(results);
+  queue_ = std::move(queue);
   pool_ = &pool;
   play_ = &play;
   queued_.store(0);
@@ -44,6 +52,7 @@ void FrameThreads::begin(std::size_t nodes, StatePool& pool, const Play& play) {
 }
 
 void FrameThreads::end() {
+  if (!queue_) return;
   open_.store(false);
   while (busy_.load() != 0) relax();
   urgent_.store(nullptr);
@@ -72,6 +81,7 @@ void FrameThreads::wake() {
 
 Expansion* FrameThreads::take(std::int64_t node, std::uint32_t place, std::uint32_t frames, FramePlayer& player,
                               StatePool::Share& share) {
+  throwFailure();
   Expansion* expansion = results_[static_cast<std::size_t>(node)];
   if (!expansion) {
     expansion = prepare(node, place, frames);
@@ -85,6 +95,8 @@ Expansion* FrameThreads::take(std::int64_t node, std::uint32_t place, std::uint3
   while (playFrame(*expansion, player, share)) {
   }
   for (int spin = 0; !expansion->claims.allPlayed(frames); ++spin) {
+    // A thread that stopped never plays the frame it held.
+    if (failed_.load(std::memory_order_relaxed)) throwFailure();
     if (spin < kSpins) relax();
     else std::this_thread::yield();
   }
@@ -111,7 +123,12 @@ void FrameThreads::relax() {
 Expansion* FrameThreads::prepare(std::int64_t node, std::uint32_t place, std::uint32_t frames) {
   Expansion* expansion;
   if (free_.empty()) {
+    // Every expansion made comes back to free_, and there is room for all of
+    // them: giving one back needs no memory, as when a search that ran out
+    // of it ends.
+    if (free_.capacity() < made_ + 1) free_.reserve(2 * (made_ + 1));
     expansion = new Expansion;
+    ++made_;
   } else {
     expansion = free_.back();
     free_.pop_back();
@@ -159,7 +176,16 @@ void FrameThreads::work(std::size_t index) {
     bool any = false;
     if (open_.load()) {
       StatePool::Share& share = pool_->share(index + 1);
-      while (playOne(*players_[index], share)) any = true;
+      try {
+        while (playOne(*players_[index], share)) any = true;
+      } catch (...) {
+        // No memory for a frame's state, or the pool is full. The game of
+        // this thread may be left half way through the frame: the thread
+        // plays no more, and the search stops with what it met.
+        fail(std::current_exception());
+        busy_.fetch_sub(1);
+        return;
+      }
     }
     busy_.fetch_sub(1);
     if (any) continue;
@@ -177,6 +203,17 @@ void FrameThreads::work(std::size_t index) {
     sleepers_.fetch_sub(1);
     seen = round_.load();
   }
+}
+
+void FrameThreads::fail(std::exception_ptr error) {
+  std::lock_guard<std::mutex> lock(failureMutex_);
+  if (!failure_) failure_ = error;
+  failed_.store(true);
+}
+
+void FrameThreads::throwFailure() const {
+  if (!failed_.load()) return;
+  std::rethrow_exception(failure_);
 }
 
 }  // namespace tamrik::solver

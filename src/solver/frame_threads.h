@@ -6,8 +6,10 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -46,10 +48,12 @@ class FrameThreads {
   std::size_t threads() const { return threads_.size(); }
 
   // A search begins: up to `nodes` nodes, their states in `pool`, whose
-  // shares from 1 on are the threads'.
+  // shares from 1 on are the threads'. Where its tables cannot be had,
+  // nothing has begun and end() has nothing to do.
   void begin(std::size_t nodes, StatePool& pool, const Play& play);
   // The search ends: the threads stop taking frames up, and what was queued
-  // and never taken goes.
+  // and never taken goes. It needs no memory: a search that ran out of it
+  // ends here too.
   void end();
 
   // How many expansions are out: queued or taken, not given back yet.
@@ -67,6 +71,11 @@ class FrameThreads {
                   StatePool::Share& share);
   // Gives back what take returned.
   void release(Expansion* expansion);
+
+  // A thread that runs out of memory while it plays a frame (or finds the
+  // pool of states full) stops, and the frame it held is never played: the
+  // search stops too, and take() and begin() throw what that thread met,
+  // from then on.
 
  private:
   static constexpr int kSpins = 256;
@@ -88,11 +97,18 @@ class FrameThreads {
   bool workWaits() const;
   // What thread `index` does until the threads stop.
   void work(std::size_t index);
+  // Keeps what a thread met, the first such only.
+  void fail(std::exception_ptr error);
+  // Throws what a thread met, if one did.
+  void throwFailure() const;
 
   std::vector<std::unique_ptr<FramePlayer>> players_;
   std::vector<std::thread> threads_;
-  std::vector<Expansion*> free_;  // the search's, to be used again
+  std::vector<Expansion*> free_;  // the search's, to be used again; room for every one made
+  std::size_t made_ = 0;
   std::size_t live_ = 0;
+  std::mutex failureMutex_;
+  std::exception_ptr failure_;  // what a thread met that stopped it
   struct Free {
     void operator()(void* memory) const;
   };
@@ -109,6 +125,7 @@ class FrameThreads {
   alignas(64) std::atomic<int> sleepers_{0};
   alignas(64) std::atomic<int> busy_{0};
   alignas(64) std::atomic<bool> open_{false}, stop_{false};
+  alignas(64) std::atomic<bool> failed_{false};
 };
 
 }  // namespace tamrik::solver

@@ -13,6 +13,7 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -32,6 +33,7 @@
 #include "solver/search.h"
 #include "solver/state.h"
 #include "solver/state_hash.h"
+#include "solver/state_pool.h"
 #include "solver/version_tables.h"
 
 namespace tamrik {
@@ -80,7 +82,7 @@ class Solver {
 
   Solver(const WorldData& world, const SolveOptions& options)
       : options_(options), world_(world),
-        threads_(options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency())),
+        threads_(solverThreads(options.threads, std::thread::hardware_concurrency())),
         main_(world, options.seed, tables_, threads_), hasher_(world, tables_), search_(tables_, hasher_), graph_(world) {
     start_ = main_.player.capture();
   }
@@ -98,7 +100,7 @@ class Solver {
       std::snprintf(stamp, sizeof stamp, "%7.2f s  ", seconds);
       if (options_.log) *options_.log << stamp << line << '\n' << std::flush;
     };
-    if (options_.route && options_.tour) return tour(log);
+    if (options_.route && options_.tour) return tour(log, withReport);
     if (options_.route) {
       won = followRoute(builtInRoute(), path, now, won, wonTick, log);
     } else {
@@ -243,8 +245,8 @@ class Solver {
   }
 
   // One short game into each room the planned way passes by, left by the
-  // question; then the whole game.
-  SolveResult tour(const Log& log) {
+  // question; then the whole game. The report is the whole game's.
+  SolveResult tour(const Log& log, bool withReport) {
     SolveResult result;
     std::vector<Node> path;
     State now = start_;
@@ -282,6 +284,7 @@ class Solver {
     result.frames = path.size();
     result.finalScore = now.game.score;
     result.script = script;
+    if (withReport) report(path, result);
     return result;
   }
 
@@ -325,7 +328,10 @@ class Solver {
     std::exception_ptr error;
     auto work = [&] {
       try {
-        Searcher on(world_, options_.seed, tables_, std::max<std::size_t>(1, threads_ / searches));
+        // On the heap, as the solver: its game holds the machine's screen pages.
+        const auto searcher =
+            std::make_unique<Searcher>(world_, options_.seed, tables_, std::max<std::size_t>(1, threads_ / searches));
+        Searcher& on = *searcher;
         for (std::size_t jobIndex; (jobIndex = next.fetch_add(1)) < jobs.size();) {
           const Job& job = jobs[jobIndex];
           if (first[job.room].load() < jobIndex) continue;
@@ -421,9 +427,16 @@ class Solver {
 
 }  // namespace
 
+unsigned solverThreads(unsigned asked, unsigned cores) {
+  static_assert(kMostSolverThreads <= StatePool::kMaxShares, "each thread of a search has a share of its pool");
+  return std::min(asked != 0 ? asked : std::max(1u, cores), kMostSolverThreads);
+}
+
 SolveResult solveWorld(const WorldData& world, const SolveOptions& options, bool withReport) {
-  Solver solver(world, options);
-  return solver.run(withReport);
+  // On the heap (its games hold the machine's screen pages): the program
+  // runs on a small stack.
+  const auto solver = std::make_unique<Solver>(world, options);
+  return solver->run(withReport);
 }
 
 }  // namespace tamrik

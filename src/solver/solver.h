@@ -17,9 +17,18 @@ struct SolveOptions {
   bool route = false;  // follow the built-in world's planned way through its rooms
   bool tour = false;   // ... with side trips into every room of play
   // Threads that play the frames of a search; 0: one for each core. The
-  // answer is the same for every number.
+  // answer is the same for every number. At most kMostSolverThreads are used.
   unsigned threads = 0;
 };
+
+// The most threads a solve uses: on a machine with more cores the default
+// is this many, and more asked for are this many too.
+constexpr unsigned kMostSolverThreads = 64;
+
+// The threads a solve uses: `asked`, or where that is 0 one for each of
+// `cores` cores (1 where the number of cores is not known, 0); at most
+// kMostSolverThreads.
+unsigned solverThreads(unsigned asked, unsigned cores);
 
 struct SolveResult {
   bool won = false;

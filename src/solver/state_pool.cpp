@@ -3,6 +3,7 @@
 // share, given back across threads in batches.
 #include "solver/state_pool.h"
 
+#include <new>
 #include <stdexcept>
 
 namespace tamrik::solver {
@@ -15,17 +16,21 @@ std::uint32_t StatePool::Share::put(const State& state) {
   return id_ << kIndexBits | index;
 }
 
-void StatePool::Share::give(std::uint32_t place) {
+void StatePool::Share::give(std::uint32_t place) noexcept {
   const std::uint32_t owner = place >> kIndexBits;
-  if (owner == id_) {
-    free_.push_back(place & kIndexMask);
-    return;
-  }
-  auto& back = returns_[owner];
-  back.push_back(place & kIndexMask);
-  if (back.size() >= kBatch) {
-    pool_.shares_[owner]->receive(back);
-    back.clear();
+  try {
+    if (owner == id_) {
+      free_.push_back(place & kIndexMask);
+      return;
+    }
+    auto& back = returns_[owner];
+    back.push_back(place & kIndexMask);
+    if (back.size() >= kBatch) {
+      pool_.shares_[owner]->receive(back);
+      back.clear();
+    }
+  } catch (const std::bad_alloc&) {
+    // The place is lost to this search; what the search finds stays the same.
   }
 }
 

@@ -22,6 +22,9 @@ class StatePool {
   static constexpr std::size_t kChunk = 4096;
   static constexpr std::size_t kBatch = 256;
   static constexpr unsigned kIndexBits = 26;
+  // The most shares, and so the most threads of one search: a place holds
+  // its share's number in the bits above its index.
+  static constexpr std::size_t kMaxShares = 1u << (32 - kIndexBits);
 
   // The places of one thread.
   class Share {
@@ -32,8 +35,11 @@ class StatePool {
 
     // A free place of this share, holding `state` now.
     std::uint32_t put(const State& state);
-    // A place of any share, given back by this share's thread.
-    void give(std::uint32_t place);
+    // A place of any share, given back by this share's thread. It never
+    // fails: where there is no memory to note the place free, it stays
+    // unused until the pool goes (places are given back while a search that
+    // ran out of memory ends).
+    void give(std::uint32_t place) noexcept;
     State& operator[](std::uint32_t index) { return chunks_[index / kChunk][index % kChunk]; }
 
    private:
@@ -58,7 +64,6 @@ class StatePool {
 
  private:
   static constexpr std::uint32_t kIndexMask = (1u << kIndexBits) - 1;
-  static constexpr std::size_t kMaxShares = 1u << (32 - kIndexBits);
   std::vector<std::unique_ptr<Share>> shares_;
 };
 
