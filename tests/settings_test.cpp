@@ -303,7 +303,7 @@ TEST_F(SettingsFiles, OnlyThePlayersOwnSettingsFileIsWrittenBack) {
          link(conf, dir / "loop");
        },
        "more than 40 symbolic links lead to the file"},
-      {"a link to /dev/null", [&] { link("/dev/null", conf); }, "/dev/null is a device, not a file, and stays as it is"},
+      {"a link to a device", [&] { link(test::nullDevice(dir / "null"), conf); }, "null is a device, not a file, and stays as it is"},
       {"a FIFO",
        [&] {
          fs::create_directories(conf.parent_path());
@@ -348,8 +348,6 @@ TEST_F(SettingsFiles, OnlyThePlayersOwnSettingsFileIsWrittenBack) {
     std::string error;
     const bool kept = keepSettings(conf.string(), {{"language", "en"}}, error);
     std::map<std::string, std::string> after = snapshot(dir);
-    struct stat null {};
-    EXPECT_TRUE(::stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode));
     if (*c.refused) {
       EXPECT_FALSE(kept);
       EXPECT_NE(error.find(c.refused), std::string::npos) << error;
@@ -430,8 +428,7 @@ TEST_F(SettingsFiles, AtStartUpOnlyARegularFileIsRead) {
   const Case cases[] = {
       {"no file yet: the defaults' text", [] {}, Source::NoFile, ""},
       {"a file", [&] { std::ofstream(conf) << "scale = 2\n"; }, Source::File, ""},
-      {"a link to /dev/null", [&] { fs::create_symlink("/dev/null", conf); }, Source::Device,
-       conf.string() + " leads to /dev/null, which is a device: settings are neither read nor kept"},
+      {"a link to a device", [&] { fs::create_symlink(test::nullDevice(dir / "null"), conf); }, Source::Device, ""},
       {"a FIFO", [&] { ::mkfifo(conf.c_str(), 0600); }, Source::Refused,
        conf.string() + " is a FIFO, not a file" + defaults},
       {"a directory", [&] { fs::create_directory(conf); }, Source::Refused,
@@ -463,7 +460,12 @@ TEST_F(SettingsFiles, AtStartUpOnlyARegularFileIsRead) {
     }
     const FoundSettings f = found.get();
     EXPECT_EQ(f.source, c.source);
-    EXPECT_EQ(f.message, c.says);
+    if (c.source == Source::Device) {
+      EXPECT_EQ(f.message, conf.string() + " leads to " + fs::read_symlink(conf).string() +
+                               ", which is a device: settings are neither read nor kept");
+    } else {
+      EXPECT_EQ(f.message, c.says);
+    }
     if (c.source == Source::File) {
       EXPECT_EQ(f.file.settings().scale, 2);
     }

@@ -256,6 +256,8 @@ TEST(WindowSettings, WhatIsNotThePlayersSettingsFileStaysAsItIs) {
     return pid;
   }();
   const fs::path abandoned = config / "tamrik" / (".tamrik.conf.new" + std::to_string(ended) + ".AbCdEf");
+  // Made anew for each case (the scratch folder is emptied).
+  const fs::path device = ::geteuid() == 0 ? s.dir / "null" : fs::path("/dev/null");
   std::string manyLines;
   for (int i = 0; i < 100000; ++i) manyLines += "scale = 2\n";
   struct Case {
@@ -273,12 +275,13 @@ TEST(WindowSettings, WhatIsNotThePlayersSettingsFileStaysAsItIs) {
   };
   const std::string dontKeep = "tamrik: cannot keep the settings: ";
   const Case cases[] = {
-      {"a link to /dev/null: no settings kept, said once",
-       [&] { link("/dev/null", conf); }, 0,
-       "tamrik: " + conf.string() + " leads to /dev/null, which is a device: settings are neither read nor kept\n",
+      {"a link to a device such as /dev/null: no settings kept, said once",
+       [&] { link(device, conf); }, 0,
+       "tamrik: " + conf.string() + " leads to " + device.string() +
+           ", which is a device: settings are neither read nor kept\n",
        [&]() -> std::string {
          struct stat st {};
-         if (::stat("/dev/null", &st) != 0 || !S_ISCHR(st.st_mode)) return "/dev/null is no device now";
+         if (::stat(device.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) return device.string() + " is no device now";
          return fs::is_symlink(conf) ? "" : "the link is gone";
        }},
       {"a FIFO: refused at once, play goes on with the defaults",
@@ -365,6 +368,7 @@ TEST(WindowSettings, WhatIsNotThePlayersSettingsFileStaysAsItIs) {
     }
     for (const auto& e : fs::directory_iterator(s.dir)) fs::remove_all(e.path());
     fs::create_directories(s.dir / "saves");
+    ASSERT_EQ(test::nullDevice(device), device);
     c.make();
     test::EnvChanges env = {{"XDG_CONFIG_HOME", config.string()}};
     for (const auto& [name, value] : c.env) env[name] = value;
@@ -407,7 +411,7 @@ TEST(WindowSettings, TwoGamesEndedAtOnceEachKeepTheirChange) {
   }
   const test::Scratch s("twogames");
   const fs::path config = s.dir / "config", conf = config / "tamrik" / "tamrik.conf";
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < 5; ++round) {
     SCOPED_TRACE(round);
     for (const char* d : {"a", "b"}) fs::create_directories(s.dir / d / "saves");
     fs::create_directories(conf.parent_path());
