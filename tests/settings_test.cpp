@@ -303,7 +303,8 @@ TEST_F(SettingsFiles, OnlyThePlayersOwnSettingsFileIsWrittenBack) {
          link(conf, dir / "loop");
        },
        "more than 40 symbolic links lead to the file"},
-      {"a link to a device", [&] { link(test::nullDevice(dir / "null"), conf); }, "null is a device, not a file, and stays as it is"},
+      {"a link to a device", [&] { link(test::nullDevice(dir / "null"), conf); },
+       "null is a device, not a file, and stays as it is"},
       {"a FIFO",
        [&] {
          fs::create_directories(conf.parent_path());
@@ -392,7 +393,8 @@ TEST_F(SettingsFiles, GamesEndingAtOnceEachKeepTheirChange) {
         char c;
         (void)::read(gate[0], &c, 1);  // all start when the gate closes
         std::string error;
-        const std::vector<SettingChange> change = {{"key." + std::string(actions[i].name), "f" + std::to_string(i + 1)}};
+        const std::vector<SettingChange> change = {
+            {"key." + std::string(actions[i].name), "f" + std::to_string(i + 1)}};
         ::_exit(keepSettings(conf.string(), change, error) ? 0 : 1);
       }
       games.push_back(pid);
@@ -408,7 +410,8 @@ TEST_F(SettingsFiles, GamesEndingAtOnceEachKeepTheirChange) {
     EXPECT_TRUE(kept.problems().empty());
     EXPECT_EQ(kept.settings().scale, 2);
     for (std::size_t i = 0; i < actions.size(); ++i)
-      EXPECT_EQ(kept.settings().bindings.keys(actions[i].action), std::vector<PhysicalKey>{key(("f" + std::to_string(i + 1)).c_str())})
+      EXPECT_EQ(kept.settings().bindings.keys(actions[i].action),
+                std::vector<PhysicalKey>{key(("f" + std::to_string(i + 1)).c_str())})
           << actions[i].name;
   }
 }

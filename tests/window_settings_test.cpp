@@ -230,6 +230,19 @@ class EndedGame {
   fs::path log_, traceFile_;
 };
 
+// True when `said` is `want` line for line, where a line of `want` that
+// ends in "*" stands for every line that begins with the rest of it.
+bool sameLines(const std::string& said, const std::string& want) {
+  std::istringstream is(said), wants(want);
+  std::string line, wanted;
+  while (std::getline(wants, wanted)) {
+    if (!std::getline(is, line)) return false;
+    const bool prefix = !wanted.empty() && wanted.back() == '*';
+    if (prefix ? line.rfind(wanted.substr(0, wanted.size() - 1), 0) != 0 : line != wanted) return false;
+  }
+  return !std::getline(is, line) && (said.empty() || said.back() == '\n');
+}
+
 // The write-back at the end of a game in the window, where the settings path
 // leads to something that is not the player's settings file: each is told in
 // one line, what stands there stays, and a change that could not be kept ends
@@ -353,7 +366,10 @@ TEST(WindowSettings, WhatIsNotThePlayersSettingsFileStaysAsItIs) {
          file(conf, "scale = 1\n");
          file(abandoned, "scale = 2\n");
        },
-       0, "", [&]() -> std::string { return fs::exists(abandoned) ? "it is still there" : still(conf, "scale = 1\nlanguage = en\n")(); }},
+       0, "",
+       [&]() -> std::string {
+         return fs::exists(abandoned) ? "it is still there" : still(conf, "scale = 1\nlanguage = en\n")();
+       }},
       {"a home that does not exist: never made", [] {}, 0,
        "tamrik: the home directory " + (s.dir / "gone").string() +
            " does not exist; settings such as --language will not be kept\n",
@@ -379,25 +395,7 @@ TEST(WindowSettings, WhatIsNotThePlayersSettingsFileStaysAsItIs) {
     }
     c.meanwhile();
     EXPECT_EQ(game.quit(), c.status) << game.said();
-    // The lines told, each in full or up to its "*".
-    const std::string said = game.said();
-    std::size_t at = 0, line = 0;
-    bool same = true;
-    for (std::size_t from = 0; from < c.says.size(); ++line) {
-      const std::size_t end = c.says.find('\n', from);
-      std::string want = c.says.substr(from, end - from);
-      from = end + 1;
-      const std::size_t got = said.find('\n', at);
-      if (got == std::string::npos) {
-        same = false;
-        break;
-      }
-      const std::string is = said.substr(at, got - at);
-      at = got + 1;
-      if (!want.empty() && want.back() == '*' ? is.rfind(want.substr(0, want.size() - 1), 0) != 0 : is != want)
-        same = false;
-    }
-    EXPECT_TRUE(same && at == said.size()) << said;
+    EXPECT_TRUE(sameLines(game.said(), c.says)) << game.said();
     EXPECT_EQ(c.check(), "");
   }
 }
@@ -420,7 +418,8 @@ TEST(WindowSettings, TwoGamesEndedAtOnceEachKeepTheirChange) {
     // One is given a language; the other's window is made larger.
     EndedGame a(s.dir / "a", env, {"--language", "en"}), b(s.dir / "b", env, {});
     ASSERT_TRUE(a.plays() && b.plays()) << a.said() << b.said();
-    const std::string window = test::output("xdotool search --pid " + std::to_string(b.pid()) + " --name '^Tamrik$' | head -1");
+    const std::string window =
+        test::output("xdotool search --pid " + std::to_string(b.pid()) + " --name '^Tamrik$' | head -1");
     ASSERT_FALSE(window.empty());
     ASSERT_EQ(std::system(("xdotool windowsize " + window.substr(0, window.find('\n')) + " 480 360").c_str()), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));

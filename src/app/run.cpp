@@ -206,7 +206,8 @@ PlayerSettings readPlayerSettings(std::ostream& err) {
   if (const std::optional<std::string> home = homeOf(HomeUse::Settings, processEnvironment())) {
     std::error_code ec;
     if (!std::filesystem::is_directory(*home, ec)) {
-      err << "tamrik: the home directory " << *home << " does not exist; settings such as --language will not be kept\n";
+      err << "tamrik: the home directory " << *home
+          << " does not exist; settings such as --language will not be kept\n";
       p.writable = false;
       return p;
     }
