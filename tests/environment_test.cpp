@@ -56,12 +56,28 @@ struct Scratch {
     fs::permissions(dir / name, fs::perms::all);
     return dir / name;
   }
+  // A copy of the program in a folder of the scratch directory (mode 0755),
+  // for a child that runs as another user: the build folder, or a folder
+  // above it (a home, a `mktemp -d`), may be closed to other users.
+  fs::path program() const {
+    const fs::path bin = dir / "bin";
+    if (!fs::exists(bin / "tamrik")) {
+      fs::create_directories(bin);
+      fs::permissions(bin, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+      fs::copy_file(TAMRIK_EXE, bin / "tamrik");
+      fs::permissions(bin / "tamrik", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                          fs::perms::others_read | fs::perms::others_exec);
+    }
+    return bin / "tamrik";
+  }
 };
 
 // The program run in a child process, with the environment changed, a stack
 // limit, another user and /etc/passwd replaced in a mount namespace of its own.
 struct Child {
   using Env = std::vector<std::pair<std::string, std::optional<std::string>>>;  // nullopt: unset
+  fs::path program = TAMRIK_EXE;
   std::vector<std::string> args;
   Env env;
   rlim_t stackBytes = 0;                                                // 0: as it is
@@ -71,6 +87,14 @@ struct Child {
 
   // Exit status 97 from the child: the namespace or the user could not be had.
   static constexpr int kNotHere = 97;
+
+  // Runs the program as user `id`, with `passwordFile` as /etc/passwd, from
+  // a copy in the scratch directory that every user reaches.
+  void asUser(uid_t id, const fs::path& passwordFile, const Scratch& s) {
+    uid = id;
+    passwd = passwordFile;
+    program = s.program();
+  }
 
   pid_t start() const {
     // Everything the child needs is made before the fork.
@@ -85,7 +109,7 @@ struct Child {
     std::vector<char*> envp, argv;
     for (auto& v : envText) envp.push_back(v.data());
     envp.push_back(nullptr);
-    std::vector<std::string> all{TAMRIK_EXE};
+    std::vector<std::string> all{program.string()};
     all.insert(all.end(), args.begin(), args.end());
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -285,10 +309,7 @@ TEST(SaveDirectory, HeadlessRunsSaveIntoADirectoryOfTheirOwnUnderAnyEnvironment)
     child.env = c.env;
     child.cwd = cwd;
     child.err = s.dir / "err.txt";
-    if (c.uid) {
-      child.uid = c.uid;
-      child.passwd = passwd;
-    }
+    if (c.uid) child.asUser(*c.uid, passwd, s);
     const int status = child.run();
     if (c.uid && WIFEXITED(status) && WEXITSTATUS(status) == Child::kNotHere) {
       std::cout << "[ SKIPPED  ] " << c.name << ": no mount namespace or other user here (needs root)\n";
@@ -341,10 +362,7 @@ TEST(HomeRule, WriteConfigNeverWritesUnderTheWorkingDirectory) {
     child.env = c.env;
     child.cwd = cwd;
     child.err = s.dir / "err.txt";
-    if (c.uid) {
-      child.uid = c.uid;
-      child.passwd = passwd;
-    }
+    if (c.uid) child.asUser(*c.uid, passwd, s);
     const int status = child.run();
     if (c.uid && WIFEXITED(status) && WEXITSTATUS(status) == Child::kNotHere) {
       std::cout << "[ SKIPPED  ] " << c.name << ": no mount namespace or other user here (needs root)\n";
@@ -404,8 +422,7 @@ TEST(WindowHomeRule, WithoutAHomeTheWindowSaysOnceWhatIsNotKept) {
     child.args.insert(child.args.end(), {"--trace", trace.string()});
     child.env = env;
     child.cwd = cwd;
-    child.uid = kWithout;
-    child.passwd = passwd;
+    child.asUser(kWithout, passwd, s);
     child.err = s.dir / "err.txt";
     const pid_t pid = child.start();
     // Two seconds of the title, then the request to quit that closing the window makes.

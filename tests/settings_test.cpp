@@ -2,13 +2,18 @@
 // The settings file: read, bad lines told with their numbers and left out,
 // changes written back into the player's own text; the keys of the player's choice.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -221,6 +226,256 @@ TEST_F(SettingsFiles, WrittenWholeThroughLinksKeepingPermissions) {
   std::ofstream(dir / "a-file") << "x";
   EXPECT_FALSE(writeSettingsFile((dir / "a-file" / "tamrik.conf").string(), "scale = 2\n", error));
   EXPECT_NE(error.find("a-file"), std::string::npos) << error;
+}
+
+// What stands in a folder, entry by entry: its kind, owner, mode and bytes
+// (a link: where it leads).
+std::map<std::string, std::string> snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> entries;
+  for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
+    struct stat st {};
+    ::lstat(it->path().c_str(), &st);
+    std::string d = std::to_string(st.st_mode) + " " + std::to_string(st.st_uid) + " ";
+    if (S_ISLNK(st.st_mode)) d += fs::read_symlink(it->path()).string();
+    else if (S_ISREG(st.st_mode)) d += slurp(it->path());
+    entries[it->path().lexically_relative(dir).string()] = d;
+  }
+  return entries;
+}
+
+// A pid of no process: a child's that has ended.
+pid_t endedProcess() {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  ::waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+// The write-back of a game's choices: into the player's own settings file at
+// the end of the path's links, and into nothing else.
+TEST_F(SettingsFiles, OnlyThePlayersOwnSettingsFileIsWrittenBack) {
+  const fs::path conf = dir / "config" / "tamrik.conf";
+  auto write = [](const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p) << text;
+  };
+  auto link = [](const fs::path& to, const fs::path& at) {
+    fs::create_directories(at.parent_path());
+    fs::create_symlink(to, at);
+  };
+  // n links, each to the one before, the first to `file`; the last at the settings path.
+  auto chain = [&](int n) {
+    write(dir / "real.conf", "scale = 2\n");
+    fs::path before = dir / "real.conf";
+    for (int i = 1; i < n; ++i) {
+      link(before, dir / "links" / std::to_string(i));
+      before = dir / "links" / std::to_string(i);
+    }
+    link(before, conf);
+  };
+  const std::string dead = std::to_string(endedProcess()), alive = std::to_string(::getpid());
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    const char* refused;  // what the reason says; "" where the change is kept
+    fs::path written = {};  // the file that takes the change (relative to the fixture's folder)
+    bool rootOnly = false;
+    std::vector<fs::path> gone = {};  // what the write-back removes
+  };
+  const Case cases[] = {
+      {"no file yet: one with every setting", [] {}, "", "config/tamrik.conf"},
+      {"a file of the player's", [&] { write(conf, "# mine\nscale = 2\n"); }, "", "config/tamrik.conf"},
+      {"a file with a bad value", [&] { write(conf, "scale = 99\n"); }, "", "config/tamrik.conf"},
+      {"an empty file", [&] { write(conf, ""); }, "", "config/tamrik.conf"},
+      {"a file of comments", [&] { write(conf, "# nothing yet\n\n"); }, "", "config/tamrik.conf"},
+      {"a link into a folder of dotfiles: the file it leads to",
+       [&] {
+         write(dir / "dotfiles" / "tamrik.conf", "scale = 2\n");
+         link("../dotfiles/tamrik.conf", conf);
+       },
+       "", "dotfiles/tamrik.conf"},
+      {"17 links: the file at their end", [&] { chain(17); }, "", "real.conf"},
+      {"40 links, as many as the kernel follows", [&] { chain(40); }, "", "real.conf"},
+      {"41 links", [&] { chain(41); }, "more than 40 symbolic links lead to the file"},
+      {"a loop of links",
+       [&] {
+         link(dir / "loop", conf);
+         link(conf, dir / "loop");
+       },
+       "more than 40 symbolic links lead to the file"},
+      {"a link to a device", [&] { link(test::nullDevice(dir / "null"), conf); },
+       "null is a device, not a file, and stays as it is"},
+      {"a FIFO",
+       [&] {
+         fs::create_directories(conf.parent_path());
+         ::mkfifo(conf.c_str(), 0600);
+       },
+       "is a FIFO, not a file, and stays as it is"},
+      {"a directory", [&] { fs::create_directories(conf); }, "is a directory, not a file"},
+      {"a read-only file",
+       [&] {
+         write(conf, "scale = 2\n");
+         fs::permissions(conf, fs::perms::owner_read | fs::perms::group_read);
+       },
+       "tamrik.conf is read-only and stays as it is"},
+      {"a file of another program (a password file)", [&] { write(conf, "root:x:0:0:root:/root:/bin/sh\n"); },
+       "is a setting; it stays as it is"},
+      {"a link to a file of another user",
+       [&] {
+         write(dir / "theirs.conf", "scale = 2\n");
+         ::chown((dir / "theirs.conf").c_str(), 65534, 65534);
+         link(dir / "theirs.conf", conf);
+       },
+       "theirs.conf belongs to another user (uid 65534) and stays as it is", "", true},
+      {"new files of writes killed before their rename: the ended process's go",
+       [&] {
+         write(conf, "scale = 2\n");
+         write(dir / "config" / (".tamrik.conf.new" + dead + ".AbCdEf"), "scale = 3\n");
+         write(dir / "config" / (".tamrik.conf.new" + alive + ".AbCdEf"), "scale = 4\n");
+         write(dir / "config" / (".other.conf.new" + dead + ".AbCdEf"), "scale = 5\n");
+       },
+       "", "config/tamrik.conf", false, {fs::path("config") / (".tamrik.conf.new" + dead + ".AbCdEf")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.rootOnly && ::geteuid() != 0) {
+      std::cout << "[ SKIPPED  ] " << c.what << ": a file of another user needs root\n";
+      continue;
+    }
+    fs::remove_all(dir);
+    fs::create_directories(dir / "config");
+    c.make();
+    const std::map<std::string, std::string> before = snapshot(dir);
+    std::string error;
+    const bool kept = keepSettings(conf.string(), {{"language", "en"}}, error);
+    std::map<std::string, std::string> after = snapshot(dir);
+    if (*c.refused) {
+      EXPECT_FALSE(kept);
+      EXPECT_NE(error.find(c.refused), std::string::npos) << error;
+      EXPECT_EQ(after, before);
+      continue;
+    }
+    ASSERT_TRUE(kept) << error;
+    const std::string text = slurp(dir / c.written);
+    EXPECT_EQ(SettingsFile::read(text).settings().language, "en") << text;
+    // The file keeps its owner and mode; the rest stays as it was.
+    if (before.count(c.written.string())) {
+      const std::string& was = before.at(c.written.string());
+      EXPECT_EQ(after[c.written.string()].substr(0, was.find(' ', was.find(' ') + 1)),
+                was.substr(0, was.find(' ', was.find(' ') + 1)));
+      EXPECT_EQ(text.rfind(was.substr(was.find(' ', was.find(' ') + 1) + 1), 0), 0u) << "what the file said stays";
+    } else {
+      EXPECT_EQ(text.rfind("# Tamrik's settings", 0), 0u);
+    }
+    after.erase(c.written.string());
+    std::map<std::string, std::string> expected = before;
+    expected.erase(c.written.string());
+    for (const fs::path& g : c.gone) EXPECT_EQ(expected.erase(g.string()), 1u) << g;
+    EXPECT_EQ(after, expected);
+  }
+}
+
+// Games that end at the same moment (a logout ends every window) each keep
+// their change: each reads the file again under the lock of its folder.
+TEST_F(SettingsFiles, GamesEndingAtOnceEachKeepTheirChange) {
+  const fs::path conf = dir / "tamrik.conf";
+  const auto& actions = gameActions();
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(round);
+    std::ofstream(conf, std::ios::trunc) << "# round " << round << "\nscale = 2\n";
+    int gate[2];
+    ASSERT_EQ(::pipe(gate), 0);
+    std::vector<pid_t> games;
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        ::close(gate[1]);
+        char c;
+        (void)::read(gate[0], &c, 1);  // all start when the gate closes
+        std::string error;
+        const std::vector<SettingChange> change = {
+            {"key." + std::string(actions[i].name), "f" + std::to_string(i + 1)}};
+        ::_exit(keepSettings(conf.string(), change, error) ? 0 : 1);
+      }
+      games.push_back(pid);
+    }
+    ::close(gate[0]);
+    ::close(gate[1]);
+    for (const pid_t pid : games) {
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const SettingsFile kept = SettingsFile::read(slurp(conf));
+    EXPECT_TRUE(kept.problems().empty());
+    EXPECT_EQ(kept.settings().scale, 2);
+    for (std::size_t i = 0; i < actions.size(); ++i)
+      EXPECT_EQ(kept.settings().bindings.keys(actions[i].action),
+                std::vector<PhysicalKey>{key(("f" + std::to_string(i + 1)).c_str())})
+          << actions[i].name;
+  }
+}
+
+// At start-up the settings are read only from a regular file; whatever else
+// stands at the path is looked at without being opened or waited on.
+TEST_F(SettingsFiles, AtStartUpOnlyARegularFileIsRead) {
+  using Source = FoundSettings::Source;
+  const fs::path conf = dir / "tamrik.conf";
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    Source source;
+    std::string says;  // the line told, "" none
+  };
+  const std::string defaults = "; playing with the default settings";
+  const Case cases[] = {
+      {"no file yet: the defaults' text", [] {}, Source::NoFile, ""},
+      {"a file", [&] { std::ofstream(conf) << "scale = 2\n"; }, Source::File, ""},
+      {"a link to a device", [&] { fs::create_symlink(test::nullDevice(dir / "null"), conf); }, Source::Device, ""},
+      {"a FIFO", [&] { ::mkfifo(conf.c_str(), 0600); }, Source::Refused,
+       conf.string() + " is a FIFO, not a file" + defaults},
+      {"a directory", [&] { fs::create_directory(conf); }, Source::Refused,
+       conf.string() + " is a directory, not a file" + defaults},
+      {"a link that leads nowhere", [&] { fs::create_symlink(dir / "gone", conf); }, Source::Refused,
+       "cannot read " + conf.string() + ": No such file or directory" + defaults},
+      {"41 links", [&] {
+         std::ofstream(dir / "real") << "scale = 2\n";
+         fs::path before = dir / "real";
+         for (int i = 1; i <= 41; ++i) {
+           const fs::path at = i == 41 ? conf : dir / ("l" + std::to_string(i));
+           fs::create_symlink(before, at);
+           before = at;
+         }
+       },
+       Source::Refused, "cannot read " + conf.string() + ": Too many levels of symbolic links" + defaults},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    c.make();
+    auto found = std::async(std::launch::async, [&] { return findSettings(conf.string()); });
+    if (found.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+      // A reader waits for a writer: one comes, and goes.
+      ::close(::open(conf.c_str(), O_WRONLY | O_NONBLOCK));
+      ADD_FAILURE() << "reading the settings waited";
+      continue;
+    }
+    const FoundSettings f = found.get();
+    EXPECT_EQ(f.source, c.source);
+    if (c.source == Source::Device) {
+      EXPECT_EQ(f.message, conf.string() + " leads to " + fs::read_symlink(conf).string() +
+                               ", which is a device: settings are neither read nor kept");
+    } else {
+      EXPECT_EQ(f.message, c.says);
+    }
+    if (c.source == Source::File) {
+      EXPECT_EQ(f.file.settings().scale, 2);
+    }
+    if (c.source == Source::NoFile) {
+      EXPECT_EQ(f.file.text(), defaultSettingsText());
+    }
+  }
 }
 
 // The settings file and the "~" of save-dir follow the home rule: a relative

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -101,6 +102,15 @@ class FollowedTrace {
   std::atomic<bool> stop_{false};
   std::thread copier_;
 };
+
+// A device for a link to lead to: a null device of the test's own at `at`
+// where the test may make one (as root), else /dev/null, which only root
+// could replace. A program that wrongly replaces the device then replaces
+// the test's, never the machine's.
+inline std::filesystem::path nullDevice(const std::filesystem::path& at) {
+  if (::mknod(at.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) return at;
+  return "/dev/null";
+}
 
 // The whole of a file, or "" when it cannot be read.
 inline std::string slurp(const std::filesystem::path& p) {

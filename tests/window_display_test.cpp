@@ -285,6 +285,10 @@ TEST(WindowPlace, FitsInsideTheFreePartOfTheScreenCentredIn4To3) {
       {"scale 3 on 1366 x 768 with a panel", 1366, 768, true, "0, 0, 1366, 728", {}, "", {0, 0, 1366, 728}, true},
       {"a stored 1280 x 1005 on 1366 x 768 with a panel", 1366, 768, true, "0, 40, 1366, 728", {},
        "window-size = 1280x1005\n", {0, 40, 1366, 728}, false},
+      {"a stored 16384 x 16384 on a bare 1280 x 1024 server", 1280, 1024, false, "", {},
+       "window-size = 16384x16384\n", {0, 0, 1280, 1024}, false},
+      {"a stored 16384 x 16384 under openbox", 1280, 1024, true, "", {}, "window-size = 16384x16384\n",
+       {0, 0, 1280, 1024}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -312,8 +316,7 @@ TEST(WindowPlace, FitsInsideTheFreePartOfTheScreenCentredIn4To3) {
     EXPECT_EQ(fault, "");
     ASSERT_TRUE(desk.quit()) << desk.log();
     // The size the window was fitted to is not the player's: a stored size stays as it was.
-    EXPECT_EQ(slurp(desk.settings()).find("window-size = 1280x1005") != std::string::npos, *c.settings != 0)
-        << slurp(desk.settings());
+    EXPECT_EQ(slurp(desk.settings()), c.settings);
   }
 }
 

@@ -2,12 +2,18 @@
 // The settings file with the real window: a key of the player's choice makes
 // the figure jump, and what the player chose while playing is kept in the file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -18,6 +24,7 @@
 #include "files/png_file.h"
 #include "frontends/window/sdl_host.h"
 #include "test_support.h"
+#include "window_desk.h"
 #include "window_support.h"
 
 namespace tamrik {
@@ -185,6 +192,242 @@ TEST(WindowSettings, WhatThePlayerChoseIsKeptInTheirFile) {
             "# written while playing\n"
             "window-size = 500x400\n"
             "language = en\n");
+}
+
+// A game in the window, started with its own settings folder and ended as a
+// logout ends it (SIGTERM, which the window takes as a request to quit).
+class EndedGame {
+ public:
+  EndedGame(const fs::path& dir, const test::EnvChanges& env, const std::vector<std::string>& args)
+      : trace_(dir / "trace.jsonl") {
+    std::vector<std::string> argv = {TAMRIK_EXE, "--scale", "1", "--save-dir", (dir / "saves").string(),
+                                     "--trace", trace_.arg()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    game_ = std::make_unique<test::Child>(argv, env, dir / "err");
+    log_ = dir / "err";
+    traceFile_ = dir / "trace.jsonl";
+  }
+  // True once the title is on the screen: the game plays.
+  bool plays() const {
+    return test::waitUntil(std::chrono::seconds(15),
+                           [&] { return slurp(traceFile_).find("\"event\":\"title\"") != std::string::npos; });
+  }
+  pid_t pid() const { return game_->pid(); }
+  // Waits for the end of a game sent SIGTERM; its exit status, or -1.
+  int end() {
+    if (!game_->waitFor(std::chrono::seconds(15))) return -1;
+    return WIFEXITED(game_->status()) ? WEXITSTATUS(game_->status()) : -1;
+  }
+  int quit() {
+    ::kill(game_->pid(), SIGTERM);
+    return end();
+  }
+  std::string said() const { return slurp(log_); }
+
+ private:
+  test::FollowedTrace trace_;
+  std::unique_ptr<test::Child> game_;
+  fs::path log_, traceFile_;
+};
+
+// True when `said` is `want` line for line, where a line of `want` that
+// ends in "*" stands for every line that begins with the rest of it.
+bool sameLines(const std::string& said, const std::string& want) {
+  std::istringstream is(said), wants(want);
+  std::string line, wanted;
+  while (std::getline(wants, wanted)) {
+    if (!std::getline(is, line)) return false;
+    const bool prefix = !wanted.empty() && wanted.back() == '*';
+    if (prefix ? line.rfind(wanted.substr(0, wanted.size() - 1), 0) != 0 : line != wanted) return false;
+  }
+  return !std::getline(is, line) && (said.empty() || said.back() == '\n');
+}
+
+// The write-back at the end of a game in the window, where the settings path
+// leads to something that is not the player's settings file: each is told in
+// one line, what stands there stays, and a change that could not be kept ends
+// the game with status 2.
+TEST(WindowSettings, WhatIsNotThePlayersSettingsFileStaysAsItIs) {
+  if (!std::getenv("DISPLAY")) {
+    if (std::getenv("TAMRIK_REQUIRE_DISPLAY")) FAIL() << "no display";
+    GTEST_SKIP() << "no display";
+  }
+  const test::Scratch s("writeback");
+  const fs::path config = s.dir / "config", conf = config / "tamrik" / "tamrik.conf";
+  auto file = [](const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p) << text;
+  };
+  auto link = [](const fs::path& to, const fs::path& at) {
+    fs::create_directories(at.parent_path());
+    fs::create_symlink(to, at);
+  };
+  const pid_t ended = [] {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+  }();
+  const fs::path abandoned = config / "tamrik" / (".tamrik.conf.new" + std::to_string(ended) + ".AbCdEf");
+  // Made anew for each case (the scratch folder is emptied).
+  const fs::path device = ::geteuid() == 0 ? s.dir / "null" : fs::path("/dev/null");
+  std::string manyLines;
+  for (int i = 0; i < 100000; ++i) manyLines += "scale = 2\n";
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    int status;
+    std::string says;                      // standard error, whole; a "*" ends a line that goes on
+    std::function<std::string()> check;   // what stands there afterwards: a fault, or ""
+    bool rootOnly = false;
+    test::EnvChanges env = {};
+    std::function<void()> meanwhile = [] {};  // done while the game plays
+  };
+  auto still = [](const fs::path& p, const std::string& text) {
+    return [p, text]() -> std::string { return slurp(p) == text ? "" : p.string() + " says " + slurp(p); };
+  };
+  const std::string dontKeep = "tamrik: cannot keep the settings: ";
+  const Case cases[] = {
+      {"a link to a device such as /dev/null: no settings kept, said once",
+       [&] { link(device, conf); }, 0,
+       "tamrik: " + conf.string() + " leads to " + device.string() +
+           ", which is a device: settings are neither read nor kept\n",
+       [&]() -> std::string {
+         struct stat st {};
+         if (::stat(device.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) return device.string() + " is no device now";
+         return fs::is_symlink(conf) ? "" : "the link is gone";
+       }},
+      {"a FIFO: refused at once, play goes on with the defaults",
+       [&] {
+         fs::create_directories(conf.parent_path());
+         ::mkfifo(conf.c_str(), 0600);
+       },
+       0, "tamrik: " + conf.string() + " is a FIFO, not a file; playing with the default settings\n",
+       [&]() -> std::string { return fs::is_fifo(conf) ? "" : "the FIFO is gone"; }},
+      {"a link to a file of another user",
+       [&] {
+         file(s.dir / "theirs.conf", "scale = 2\n");
+         ::chown((s.dir / "theirs.conf").c_str(), 65534, 65534);
+         link(s.dir / "theirs.conf", conf);
+       },
+       2, dontKeep + (s.dir / "theirs.conf").string() + " belongs to another user (uid 65534) and stays as it is\n",
+       [&]() -> std::string {
+         struct stat st {};
+         if (::stat((s.dir / "theirs.conf").c_str(), &st) != 0 || st.st_uid != 65534) return "the file changed hands";
+         return still(s.dir / "theirs.conf", "scale = 2\n")();
+       },
+       true},
+      {"a link to a file of another program",
+       [&] {
+         file(s.dir / "passwd", "root:x:0:0:root:/root:/bin/sh\n");
+         link(s.dir / "passwd", conf);
+       },
+       2,
+       "tamrik: " + conf.string() + ":1: not a setting*\n" + dontKeep + "no line of " + (s.dir / "passwd").string() +
+           " is a setting; it stays as it is\n",
+       still(s.dir / "passwd", "root:x:0:0:root:/root:/bin/sh\n")},
+      {"a read-only file",
+       [&] {
+         file(conf, "scale = 1\n");
+         ::chmod(conf.c_str(), 0444);
+       },
+       2, dontKeep + conf.string() + " is read-only and stays as it is\n", still(conf, "scale = 1\n")},
+      {"a folder that cannot be made by the end", [] {}, 2,
+       dontKeep + "cannot make the folder " + (config / "tamrik").string() + ": *\n",
+       still(config / "tamrik", "a file where the folder would be\n"), false, {},
+       [&] { file(config / "tamrik", "a file where the folder would be\n"); }},
+      {"17 links: the file at their end takes the change",
+       [&] {
+         file(s.dir / "real.conf", "scale = 1\n");
+         fs::path before = s.dir / "real.conf";
+         for (int i = 1; i <= 17; ++i) {
+           const fs::path at = i == 17 ? conf : s.dir / "links" / std::to_string(i);
+           link(before, at);
+           before = at;
+         }
+       },
+       0, "",
+       [&]() -> std::string {
+         for (int i = 1; i <= 16; ++i)
+           if (!fs::is_symlink(s.dir / "links" / std::to_string(i))) return "link " + std::to_string(i) + " is gone";
+         return fs::is_symlink(conf) ? still(s.dir / "real.conf", "scale = 1\nlanguage = en\n")() : "the link is gone";
+       }},
+      {"100,000 lines set again: the first 20 told", [&] { file(conf, manyLines); }, 0,
+       [&] {
+         std::string says;
+         for (int line = 2; line <= 21; ++line)
+           says += "tamrik: " + conf.string() + ":" + std::to_string(line) + ": scale is set again here; line " +
+                   std::to_string(line - 1) + " no longer counts\n";
+         return says + "tamrik: " + conf.string() + ": 99979 more such lines are not shown\n";
+       }(),
+       still(conf, manyLines + "language = en\n")},
+      {"the new file of a write killed before its rename",
+       [&] {
+         file(conf, "scale = 1\n");
+         file(abandoned, "scale = 2\n");
+       },
+       0, "",
+       [&]() -> std::string {
+         return fs::exists(abandoned) ? "it is still there" : still(conf, "scale = 1\nlanguage = en\n")();
+       }},
+      {"a home that does not exist: never made", [] {}, 0,
+       "tamrik: the home directory " + (s.dir / "gone").string() +
+           " does not exist; settings such as --language will not be kept\n",
+       [&]() -> std::string { return fs::exists(s.dir / "gone") ? "the home was made" : ""; }, false,
+       {{"XDG_CONFIG_HOME", std::nullopt}, {"HOME", (s.dir / "gone").string()}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.rootOnly && ::geteuid() != 0) {
+      std::cout << "[ SKIPPED  ] " << c.what << ": a file of another user needs root\n";
+      continue;
+    }
+    for (const auto& e : fs::directory_iterator(s.dir)) fs::remove_all(e.path());
+    fs::create_directories(s.dir / "saves");
+    ASSERT_EQ(test::nullDevice(device), device);
+    c.make();
+    test::EnvChanges env = {{"XDG_CONFIG_HOME", config.string()}};
+    for (const auto& [name, value] : c.env) env[name] = value;
+    EndedGame game(s.dir, env, {"--language", "en"});
+    if (!game.plays()) {
+      ADD_FAILURE() << "the game never showed its title: " << game.said();
+      continue;
+    }
+    c.meanwhile();
+    EXPECT_EQ(game.quit(), c.status) << game.said();
+    EXPECT_TRUE(sameLines(game.said(), c.says)) << game.said();
+    EXPECT_EQ(c.check(), "");
+  }
+}
+
+// Two games in windows ended at the same moment, as a logout ends them: each
+// keeps its own change in the one settings file.
+TEST(WindowSettings, TwoGamesEndedAtOnceEachKeepTheirChange) {
+  if (!std::getenv("DISPLAY") || !test::commandPresent("xdotool")) {
+    if (std::getenv("TAMRIK_REQUIRE_DISPLAY")) FAIL() << "needs a display and xdotool";
+    GTEST_SKIP() << "needs a display and xdotool";
+  }
+  const test::Scratch s("twogames");
+  const fs::path config = s.dir / "config", conf = config / "tamrik" / "tamrik.conf";
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    for (const char* d : {"a", "b"}) fs::create_directories(s.dir / d / "saves");
+    fs::create_directories(conf.parent_path());
+    std::ofstream(conf, std::ios::trunc) << "# both games keep their change\nlanguage = de\n";
+    const test::EnvChanges env = {{"XDG_CONFIG_HOME", config.string()}};
+    // One is given a language; the other's window is made larger.
+    EndedGame a(s.dir / "a", env, {"--language", "en"}), b(s.dir / "b", env, {});
+    ASSERT_TRUE(a.plays() && b.plays()) << a.said() << b.said();
+    const std::string window =
+        test::output("xdotool search --pid " + std::to_string(b.pid()) + " --name '^Tamrik$' | head -1");
+    ASSERT_FALSE(window.empty());
+    ASSERT_EQ(std::system(("xdotool windowsize " + window.substr(0, window.find('\n')) + " 480 360").c_str()), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(std::system(("kill -TERM " + std::to_string(a.pid()) + " " + std::to_string(b.pid())).c_str()), 0);
+    EXPECT_EQ(a.end(), 0) << a.said();
+    EXPECT_EQ(b.end(), 0) << b.said();
+    EXPECT_EQ(slurp(conf), "# both games keep their change\nlanguage = en\nwindow-size = 480x360\n");
+  }
 }
 
 TEST(WindowSettings, TheWindowOpensAtTheSizeItWasLeftAt) {

@@ -167,41 +167,25 @@ std::string clashingFiles(const Options& o) {
   return "";
 }
 
-// The largest settings file read.
-constexpr std::size_t kMaxSettingsBytes = 1 << 20;
-
-// The settings file as it is now: its text, the defaults' text where there is
-// no file; nullopt with the reason where it cannot be read.
-std::optional<SettingsFile> currentSettings(const std::string& path, std::string& error) {
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec) && !std::filesystem::is_symlink(path, ec))
-    return SettingsFile::read(defaultSettingsText());
-  auto text = readInputFile(path, kMaxSettingsBytes, error);
-  if (!text) return std::nullopt;
-  return SettingsFile::read(*text);
-}
-
 #ifndef TAMRIK_WEB
 // Writes into the settings file what the player chose while playing (full
 // screen, the window's size) and the language given on the command line. The
 // file is read again first: what the player wrote into it meanwhile stays.
-void rememberChoices(const PlayerSettings& settings, const Options& o, const WindowOptions& opened,
+// False where a change could not be kept, which is told.
+bool rememberChoices(const PlayerSettings& settings, const Options& o, const WindowOptions& opened,
                      const WindowChoice& choice, std::ostream& err) {
-  std::vector<std::pair<std::string_view, std::string>> changes;
-  if (choice.fullscreen != opened.fullscreen) changes.emplace_back("fullscreen", choice.fullscreen ? "yes" : "no");
-  if (choice.resized) changes.emplace_back("window-size", windowSizeText(choice.width, choice.height));
-  if (choice.maximized != opened.maximized) changes.emplace_back("window-maximized", choice.maximized ? "yes" : "no");
+  std::vector<SettingChange> changes;
+  if (choice.fullscreen != opened.fullscreen) changes.push_back({"fullscreen", choice.fullscreen ? "yes" : "no"});
+  if (choice.resized) changes.push_back({"window-size", windowSizeText(choice.width, choice.height)});
+  if (choice.maximized != opened.maximized) changes.push_back({"window-maximized", choice.maximized ? "yes" : "no"});
   if (!o.language.empty() && o.language != settings.file.settings().language)
-    changes.emplace_back("language", o.language);
+    changes.push_back({"language", o.language});
   // A file that could not be read is never written over (that was told at start-up).
-  if (changes.empty() || !settings.writable) return;
+  if (changes.empty() || !settings.writable) return true;
   std::string error;
-  std::optional<SettingsFile> file = currentSettings(settings.path, error);
-  if (file) {
-    for (const auto& [key, value] : changes) file->set(key, value);
-    if (writeSettingsFile(settings.path, file->text(), error)) return;
-  }
+  if (keepSettings(settings.path, changes, error)) return true;
   err << "tamrik: cannot keep the settings: " << error << '\n';
+  return false;
 }
 #endif
 
@@ -217,17 +201,32 @@ PlayerSettings readPlayerSettings(std::ostream& err) {
     return p;
   }
   p.path = *path;
+  // The folders of the settings are made in the home where missing, never
+  // the home itself (an account's home such as /nonexistent).
+  if (const std::optional<std::string> home = homeOf(HomeUse::Settings, processEnvironment())) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(*home, ec)) {
+      err << "tamrik: the home directory " << *home
+          << " does not exist; settings such as --language will not be kept\n";
+      p.writable = false;
+      return p;
+    }
+  }
   // Where there is no file yet, the first choice kept writes one with every setting.
-  std::string error;
-  std::optional<SettingsFile> file = currentSettings(p.path, error);
-  if (!file) {
-    err << "tamrik: " << error << "; playing with the default settings\n";
+  FoundSettings found = findSettings(p.path);
+  if (found.source == FoundSettings::Source::Device || found.source == FoundSettings::Source::Refused) {
+    err << "tamrik: " << found.message << '\n';
     p.writable = false;
     return p;
   }
-  p.file = std::move(*file);
-  for (const SettingsProblem& problem : p.file.problems())
-    err << "tamrik: " << p.path << ":" << problem.line << ": " << problem.message << '\n';
+  p.file = std::move(found.file);
+  // A file of many bad lines is told of by its first few.
+  constexpr std::size_t kToldProblems = 20;
+  const std::vector<SettingsProblem>& problems = p.file.problems();
+  for (std::size_t i = 0; i < problems.size() && i < kToldProblems; ++i)
+    err << "tamrik: " << p.path << ":" << problems[i].line << ": " << problems[i].message << '\n';
+  if (problems.size() > kToldProblems)
+    err << "tamrik: " << p.path << ": " << problems.size() - kToldProblems << " more such lines are not shown\n";
   for (const std::string& clash : p.file.settings().bindings.clashes())
     err << "tamrik: " << p.path << ": " << clash << '\n';
   return p;
@@ -418,9 +417,11 @@ int runWindow(const Options& o, std::ostream& err, const PlayerSettings* setting
     // The window was closed: the program ends at once, from any screen.
     pc.event(EventName::Exit);
   }
-  if (settings) rememberChoices(*settings, o, w, host->windowChoice(), err);
-  // The trace and the recording are put in place only when written whole.
+  // A change of the settings that could not be kept fails the run, as a
+  // trace that could not be written does.
   int status = 0;
+  if (settings && !rememberChoices(*settings, o, w, host->windowChoice(), err)) status = 2;
+  // The trace and the recording are put in place only when written whole.
   for (OutputStream* s : {&trace, &record}) {
     if (s->isOpen() && !s->finish(error)) {
       err << "tamrik: " << error << '\n';

@@ -64,6 +64,12 @@ std::optional<std::string> folderFor(HomeUse use, const Environment& env) {
   return (fs::path(*home) / f.underHome / "tamrik").string();
 }
 
+std::optional<std::string> homeOf(HomeUse use, const Environment& env) {
+  const char* own = env.variable ? env.variable(homeFolder(use).variable) : nullptr;
+  if (absolute(own)) return std::nullopt;
+  return homeDirectory(env);
+}
+
 std::string noFolderReason(HomeUse use) {
   const HomeFolder& f = homeFolder(use);
   return std::string("no directory for ") + f.what + ": neither " + f.variable +

@@ -44,6 +44,11 @@ std::optional<std::string> homeDirectory(const Environment& env);
 // HOME/UNDERHOME/tamrik with the home above. Nothing when neither gives one.
 std::optional<std::string> folderFor(HomeUse use, const Environment& env);
 
+// The home directory that the folder of `use` lies in, where the home rule
+// puts it there; nothing where the XDG variable names the place, or where
+// there is no home. The program makes folders in a home, never the home.
+std::optional<std::string> homeOf(HomeUse use, const Environment& env);
+
 // Why folderFor(use, ...) gave nothing, for the one line that says so:
 // "no directory for settings: neither XDG_CONFIG_HOME nor HOME is ...".
 std::string noFolderReason(HomeUse use);

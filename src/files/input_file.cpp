@@ -36,8 +36,12 @@ std::optional<std::string> readInputFile(const std::string& path, std::size_t ca
     error = "cannot read " + path + ": " + std::strerror(errno);
     return std::nullopt;
   }
+  return readOpenFile(in.fd, path, cap, error);
+}
+
+std::optional<std::string> readOpenFile(int fd, const std::string& path, std::size_t cap, std::string& error) {
   struct stat st {};
-  if (::fstat(in.fd, &st) != 0) {
+  if (::fstat(fd, &st) != 0) {
     error = "cannot read " + path + ": " + std::strerror(errno);
     return std::nullopt;
   }
@@ -50,7 +54,7 @@ std::optional<std::string> readInputFile(const std::string& path, std::size_t ca
     text.reserve(static_cast<std::size_t>(st.st_size));
   std::vector<char> buffer(65536);  // on the heap: the program runs on a small stack
   for (;;) {
-    const ssize_t n = ::read(in.fd, buffer.data(), buffer.size());
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       error = "cannot read " + path + ": " + std::strerror(errno);

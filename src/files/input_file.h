@@ -15,4 +15,7 @@ namespace tamrik {
 // file or directory", "X is a directory", "X is larger than N bytes").
 std::optional<std::string> readInputFile(const std::string& path, std::size_t cap, std::string& error);
 
+// The same from a file that the caller opened as `path` (and closes).
+std::optional<std::string> readOpenFile(int fd, const std::string& path, std::size_t cap, std::string& error);
+
 }  // namespace tamrik

@@ -2,6 +2,7 @@
 #include "files/output_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -196,6 +197,33 @@ bool OutputStream::finish(std::string& error) {
 bool writeOutputFile(const std::string& path, std::string_view bytes, std::string& error, bool sync) {
   OutputFile out;
   return out.open(path, error) && out.write(bytes, error) && out.commit(error, sync);
+}
+
+void removeAbandonedNewFiles(const std::string& dir, const std::string& name, bool olderForm) {
+  const std::string hidden = "." + name + ".new", older = name + ".new";
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const auto& entry = *it;
+    const std::string file = entry.path().filename().string();
+    std::error_code typeError;
+    if (entry.is_symlink(typeError) || !entry.is_regular_file(typeError)) continue;
+    std::string digits;
+    if (file.size() > hidden.size() && file.compare(0, hidden.size(), hidden) == 0) {
+      // The pid, a dot and the six characters of mkostemp.
+      digits = file.substr(hidden.size());
+      const std::size_t dot = digits.find('.');
+      if (dot == std::string::npos || digits.size() - dot != 7) digits.clear();
+      else digits.resize(dot);
+    } else if (olderForm && file.size() > older.size() && file.compare(0, older.size(), older) == 0) {
+      digits = file.substr(older.size());
+    }
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) continue;
+    const pid_t owner = static_cast<pid_t>(std::stol(digits));
+    if (::kill(owner, 0) != 0 && errno == ESRCH) {
+      std::error_code ignored;
+      std::filesystem::remove(entry.path(), ignored);
+    }
+  }
 }
 
 bool sameFile(const std::string& a, const std::string& b) {

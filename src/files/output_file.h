@@ -76,6 +76,12 @@ class OutputStream : public std::ostream {
 // The whole of `bytes` as the file `path`, by the rule above.
 bool writeOutputFile(const std::string& path, std::string_view bytes, std::string& error, bool sync = false);
 
+// Removes the new files that writes of the file `name` in `dir` left behind
+// when their process was killed before the rename (".NAME.new<PID>.XXXXXX"
+// of a process that is gone); those of a live process stay. With
+// `olderForm`, also "NAME.new<PID>", as earlier versions named a save's.
+void removeAbandonedNewFiles(const std::string& dir, const std::string& name, bool olderForm = false);
+
 // True when the two paths name the same file: the same path, or the same
 // device and inode of files that exist.
 bool sameFile(const std::string& a, const std::string& b);

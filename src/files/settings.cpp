@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "files/settings.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <thread>
 
 #include "files/input_file.h"
 #include "pc/shown_bytes.h"
@@ -178,11 +183,13 @@ SettingsFile SettingsFile::read(std::string_view text, const Environment& env) {
     if (!content.empty() && content[0] != '#') {
       const std::size_t eq = content.find('=');
       if (eq == std::string_view::npos) {
+        ++f.otherLines_;
         f.problems_.push_back({number, "not a setting: a line is \"setting = value\" or a # comment"});
       } else {
         const std::string key = lower(trim(content.substr(0, eq)));
         const std::string error = apply(f.settings_, key, trim(content.substr(eq + 1)), f.env_);
         if (error.rfind("unknown setting", 0) != 0) line.key = key;
+        ++(line.key.empty() ? f.otherLines_ : f.settingLines_);
         if (!error.empty()) {
           f.problems_.push_back({number, error + "; left out"});
         } else {
@@ -297,28 +304,247 @@ std::optional<std::string> settingsPath(const Environment& env) {
   return (fs::path(*folder) / "tamrik.conf").string();
 }
 
-bool writeSettingsFile(const std::string& path, std::string_view text, std::string& error) {
-  // Through symbolic links to the file they lead to, a few steps at most.
-  fs::path target = path;
-  std::error_code ec;
-  for (int step = 0; step < 16 && fs::is_symlink(target, ec); ++step) {
-    const fs::path to = fs::read_symlink(target, ec);
-    if (ec) break;
-    target = to.is_absolute() ? to : target.parent_path() / to;
+namespace {
+
+// The kernel's limit on the symbolic links it follows for one path.
+constexpr int kMaxLinks = 40;
+
+// What a file that is not a regular file is, as a message names it.
+std::string kindOf(mode_t mode) {
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISLNK(mode)) return "a symbolic link";
+  return "not a regular file";
+}
+
+// "P is" or, where P is a link, "P leads to T, which is".
+std::string thePath(const std::string& path, const std::string& target) {
+  return target == path ? path + " is" : path + " leads to " + target + ", which is";
+}
+
+std::string reason(const std::string& what, const std::string& path) {
+  return what + " " + path + ": " + std::strerror(errno);
+}
+
+// The folder a file is in, as a path that opens it.
+std::string folderOf(const std::string& file) {
+  const fs::path p(file);
+  return p.has_parent_path() ? p.parent_path().string() : ".";
+}
+
+// The lock of a folder, held until it is destroyed (flock on the folder
+// itself, so the lock leaves no file of its own behind).
+class FolderLock {
+ public:
+  FolderLock() = default;
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  ~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);
   }
-  if (target.has_parent_path()) {
-    fs::create_directories(target.parent_path(), ec);
-    if (ec) {
-      error = "cannot make the folder " + target.parent_path().string() + ": " + ec.message();
-      return false;
+  // Waits a few seconds at most for another game to put its file in place. A
+  // folder that takes no lock (one that cannot be read, a file system without
+  // locks) is written without.
+  bool take(const std::string& dir, std::string& error) {
+    fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return true;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+      if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK) return true;
+      if (std::chrono::steady_clock::now() >= until) {
+        error = "another program keeps " + dir + " locked";
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }
+
+ private:
+  int fd_ = -1;
+};
+
+// Closes the descriptor however a read ends.
+struct Descriptor {
+  int fd;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Writes back into `target`, the file at the end of the links, whose folder
+// is locked.
+bool keepLocked(const std::string& target, const std::vector<SettingChange>& changes, std::string& error,
+                const Environment& env) {
+  std::string text = defaultSettingsText();
+  unsigned mode = 0644;
+  struct stat st {};
+  const bool exists = ::lstat(target.c_str(), &st) == 0;
+  if (!exists && errno != ENOENT) {
+    error = reason("cannot read", target);
+    return false;
+  }
+  if (exists) {
+    if (!S_ISREG(st.st_mode)) {
+      error = target + " is " + kindOf(st.st_mode) + ", not a file, and stays as it is";
+      return false;
+    }
+    if (st.st_uid != ::geteuid()) {
+      error = target + " belongs to another user (uid " + std::to_string(st.st_uid) + ") and stays as it is";
+      return false;
+    }
+    // Root may write any file: the file's own mode says whether the player
+    // wants it kept as it is.
+    if ((st.st_mode & S_IWUSR) == 0) {
+      error = target + " is read-only and stays as it is";
+      return false;
+    }
+    // Without waiting: whatever stands there now, a FIFO among them, is
+    // looked at before it is read.
+    Descriptor in{::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY)};
+    struct stat now {};
+    if (in.fd < 0 || ::fstat(in.fd, &now) != 0) {
+      error = reason("cannot read", target);
+      return false;
+    }
+    if (now.st_dev != st.st_dev || now.st_ino != st.st_ino) {
+      error = target + " was replaced while it was read, and stays as it is";
+      return false;
+    }
+    std::optional<std::string> read = readOpenFile(in.fd, target, kMaxSettingsBytes, error);
+    if (!read) return false;
+    text = std::move(*read);
+    mode = st.st_mode & 0777;  // the file keeps its permissions (a player may keep it private)
+  }
+  SettingsFile file = SettingsFile::read(text, env);
+  if (!file.readsAsSettings()) {
+    error = "no line of " + target + " is a setting; it stays as it is";
+    return false;
+  }
+  for (const auto& [key, value] : changes) file.set(key, value);
+  const std::string changed = file.text();
+  if (exists && changed == text) return true;
+  removeAbandonedNewFiles(folderOf(target), fs::path(target).filename().string());
+  OutputFile out;
+  return out.open(target, error, mode, true) && out.write(changed, error) && out.commit(error, true);
+}
+
+// Makes the folder of `file` where it is missing.
+bool makeFolderOf(const std::string& file, std::string& error) {
+  const fs::path p(file);
+  if (!p.has_parent_path()) return true;
+  std::error_code ec;
+  fs::create_directories(p.parent_path(), ec);
+  if (ec) {
+    error = "cannot make the folder " + p.parent_path().string() + ": " + ec.message();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> linkedFile(const std::string& path, std::string& error) {
+  fs::path target = path;
+  for (int links = 0;; ++links) {
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(target, ec);
+    if (status.type() != fs::file_type::symlink) return target.string();
+    if (links == kMaxLinks) {
+      error = path + ": more than " + std::to_string(kMaxLinks) + " symbolic links lead to the file";
+      return std::nullopt;
+    }
+    const fs::path to = fs::read_symlink(target, ec);
+    if (ec) {
+      error = "cannot read the link " + target.string() + ": " + ec.message();
+      return std::nullopt;
+    }
+    // A relative link counts from its own folder.
+    target = to.is_absolute() ? to : target.parent_path() / to;
+  }
+}
+
+FoundSettings findSettings(const std::string& path, const Environment& env) {
+  FoundSettings found;
+  const std::string defaults = "; playing with the default settings";
+  auto refuse = [&](std::string message) {
+    found.source = FoundSettings::Source::Refused;
+    found.message = std::move(message);
+    return found;
+  };
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    const int why = errno;
+    struct stat link {};
+    if (why == ENOENT && ::lstat(path.c_str(), &link) != 0) {
+      found.source = FoundSettings::Source::NoFile;
+      found.file = SettingsFile::read(defaultSettingsText(), env);
+      return found;
+    }
+    return refuse("cannot read " + path + ": " + std::strerror(why) + defaults);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    // Named as the end of its links: "tamrik.conf leads to /dev/null".
+    std::string ignored;
+    const std::string target = linkedFile(path, ignored).value_or(path);
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
+      found.source = FoundSettings::Source::Device;
+      found.message = thePath(path, target) + " a device: settings are neither read nor kept";
+      return found;
+    }
+    return refuse(thePath(path, target) + " " + kindOf(st.st_mode) + ", not a file" + defaults);
+  }
+  // Without waiting, in case it is a FIFO by now.
+  Descriptor in{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+  if (in.fd < 0 || ::fstat(in.fd, &st) != 0) return refuse(reason("cannot read", path) + defaults);
+  if (!S_ISREG(st.st_mode)) return refuse(path + " is " + kindOf(st.st_mode) + ", not a file" + defaults);
+  std::string error;
+  std::optional<std::string> text = readOpenFile(in.fd, path, kMaxSettingsBytes, error);
+  if (!text) return refuse(error + defaults);
+  found.source = FoundSettings::Source::File;
+  found.file = SettingsFile::read(*text, env);
+  return found;
+}
+
+bool writeSettingsFile(const std::string& path, std::string_view text, std::string& error) {
+  const std::optional<std::string> target = linkedFile(path, error);
+  if (!target || !makeFolderOf(*target, error)) return false;
   // The file keeps its permissions (a player may keep it private).
   unsigned mode = 0644;
   struct stat st {};
-  if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) mode = st.st_mode & 0777;
+  if (::lstat(target->c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) {
+      error = *target + " is " + kindOf(st.st_mode) + ", not a file, and stays as it is";
+      return false;
+    }
+    mode = st.st_mode & 0777;
+  }
   OutputFile out;
-  return out.open(target.string(), error, mode, true) && out.write(text, error) && out.commit(error, true);
+  return out.open(*target, error, mode, true) && out.write(text, error) && out.commit(error, true);
+}
+
+bool keepSettings(const std::string& path, const std::vector<SettingChange>& changes, std::string& error,
+                  const Environment& env) {
+  std::optional<std::string> target = linkedFile(path, error);
+  for (int attempt = 0; target; ++attempt) {
+    if (!makeFolderOf(*target, error)) return false;
+    const std::string dir = folderOf(*target);
+    FolderLock lock;
+    if (!lock.take(dir, error)) return false;
+    // Under the lock, where the links lead now: another program may have
+    // changed them meanwhile.
+    const std::optional<std::string> now = linkedFile(path, error);
+    if (now && folderOf(*now) == dir) return keepLocked(*now, changes, error, env);
+    if (now && attempt == 3) {
+      error = "the links to " + path + " keep changing";
+      return false;
+    }
+    target = now;
+  }
+  return false;
 }
 
 std::string windowSizeText(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }

@@ -2,7 +2,6 @@
 // The slot files in a directory: read whole, written whole by a rename.
 #include "files/slot_store.h"
 
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,42 +14,6 @@
 #include "files/slot_file.h"
 
 namespace tamrik {
-
-namespace {
-
-// Removes the new files of earlier saves into this slot that never reached
-// the rename because their process was killed; a save still being written by
-// a live process keeps its file.
-void removeAbandonedNewFiles(const std::string& dir, const std::string& slotName) {
-  // ".Spiel.T11.new<PID>.<six characters>"; earlier versions wrote "Spiel.T11.new<PID>".
-  const std::string prefixes[] = {"." + slotName + ".new", slotName + ".new"};
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const auto& entry = *it;
-    const std::string name = entry.path().filename().string();
-    std::error_code typeError;
-    if (entry.is_symlink(typeError) || !entry.is_regular_file(typeError)) continue;
-    std::string digits;
-    for (const std::string& prefix : prefixes) {
-      if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
-      digits = name.substr(prefix.size());
-      if (prefix[0] == '.') {
-        const std::size_t dot = digits.find('.');
-        if (dot == std::string::npos || digits.size() - dot != 7) digits.clear();
-        else digits.resize(dot);
-      }
-      break;
-    }
-    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) continue;
-    const pid_t owner = static_cast<pid_t>(std::stol(digits));
-    if (::kill(owner, 0) != 0 && errno == ESRCH) {
-      std::error_code ignored;
-      std::filesystem::remove(entry.path(), ignored);
-    }
-  }
-}
-
-}  // namespace
 
 std::string DirectorySaveStore::path(int slot) const {
   return (std::filesystem::path(dir_) / fileName(slot)).string();
@@ -78,7 +41,8 @@ bool DirectorySaveStore::write(int slot, std::string_view bytes, std::string& er
     error = "cannot create the save directory " + dir_ + ": " + ec.message();
     return false;
   }
-  removeAbandonedNewFiles(dir_, fileName(slot));
+  // Earlier versions named a save's new file "Spiel.T11.new<PID>".
+  removeAbandonedNewFiles(dir_, fileName(slot), true);
   // A new file of an unguessable name beside the slot file, flushed to the
   // disk and renamed over it. A link at the slot's name is replaced, never
   // written through; a directory or a device there is left alone.
