@@ -23,6 +23,7 @@
 #include "frontends/headless/script.h"
 #include "files/input_file.h"
 #include "files/output_file.h"
+#include "files/own_files.h"
 #include "pc/pc.h"
 #include "pc/picture.h"
 #include "draw/sprites.h"
@@ -59,7 +60,8 @@ bool writeScreen(const DrawingSurface& screen, const std::string& path, std::str
 }
 
 // A directory made empty for this run under $TMPDIR (or /tmp) and removed
-// with everything in it when the run ends.
+// with everything in it when the run ends, or by a signal that ends it (its
+// slot files first, then the directory).
 class ScratchDirectory {
  public:
   ScratchDirectory() = default;
@@ -79,12 +81,16 @@ class ScratchDirectory {
       return false;
     }
     path_ = name;
+    for (int slot = 1; slot <= 3; ++slot)
+      slots_[slot - 1].mark((std::filesystem::path(path_) / DirectorySaveStore::fileName(slot)).string());
+    own_.mark(path_, OwnFile::Kind::Directory);
     return true;
   }
   const std::string& path() const { return path_; }
 
  private:
   std::string path_;
+  OwnFile slots_[3], own_;
 };
 
 // The moment the program started, for the "ms" of a window's trace lines.
