@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <new>
 #include <optional>
@@ -155,20 +156,35 @@ std::string clashingFiles(const Options& o) {
   if (!o.finalShot.empty()) outputs.push_back({"--final-shot", o.finalShot});
   if (!o.atlasFile.empty()) outputs.push_back({"--atlas", o.atlasFile});
   if (!o.solveOut.empty()) outputs.push_back({"--out", o.solveOut});
-  // A sink such as /dev/null may take any number of outputs.
-  auto sink = [](const std::string& p) {
+  // A sink such as /dev/null may take any number of outputs. Each path is
+  // known by its name and, where it exists, by its file: one look at each,
+  // however many outputs there are.
+  auto sink = [](const struct stat& st) { return S_ISCHR(st.st_mode); };
+  std::map<std::string, std::size_t> inputByName, outputByName;
+  std::map<std::pair<dev_t, ino_t>, std::size_t> inputByFile, outputByFile;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    inputByName.emplace(inputs[i].second, i);
     struct stat st {};
-    return ::stat(p.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+    if (::stat(inputs[i].second.c_str(), &st) == 0) inputByFile.emplace(std::pair(st.st_dev, st.st_ino), i);
+  }
+  auto clash = [](const std::pair<std::string, std::string>& a, const std::pair<std::string, std::string>& b) {
+    return a.first + " " + a.second + " is the file of " + b.first + " " + b.second;
   };
   for (std::size_t i = 0; i < outputs.size(); ++i) {
-    if (sink(outputs[i].second)) continue;
-    for (const auto& in : inputs)
-      if (sameFile(outputs[i].second, in.second))
-        return outputs[i].first + " " + outputs[i].second + " is the file of " + in.first + " " + in.second;
-    for (std::size_t j = 0; j < i; ++j)
-      if (sameFile(outputs[i].second, outputs[j].second))
-        return outputs[i].first + " " + outputs[i].second + " is the file of " + outputs[j].first + " " +
-               outputs[j].second;
+    const std::string& path = outputs[i].second;
+    struct stat st {};
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    if (exists && sink(st)) continue;
+    const std::optional<std::pair<dev_t, ino_t>> file =
+        exists ? std::optional(std::pair(st.st_dev, st.st_ino)) : std::nullopt;
+    if (auto it = inputByName.find(path); it != inputByName.end()) return clash(outputs[i], inputs[it->second]);
+    if (file)
+      if (auto it = inputByFile.find(*file); it != inputByFile.end()) return clash(outputs[i], inputs[it->second]);
+    if (auto it = outputByName.find(path); it != outputByName.end()) return clash(outputs[i], outputs[it->second]);
+    if (file)
+      if (auto it = outputByFile.find(*file); it != outputByFile.end()) return clash(outputs[i], outputs[it->second]);
+    outputByName.emplace(path, i);
+    if (file) outputByFile.emplace(*file, i);
   }
   return "";
 }
