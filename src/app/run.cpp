@@ -26,6 +26,7 @@
 #include "files/output_file.h"
 #include "files/own_files.h"
 #include "pc/pc.h"
+#include "pc/shown_bytes.h"
 #include "pc/picture.h"
 #include "draw/sprites.h"
 #include "files/png_file.h"
@@ -482,7 +483,8 @@ int checkWorld(const Options& o, std::ostream& out, std::ostream& err) {
     faults.insert(faults.end(), facts.begin(), facts.end());
   }
   for (const auto& f : faults) out << f << '\n';
-  if (faults.empty()) out << (o.checkFile.empty() ? "the built-in world" : o.checkFile) << ": no faults\n";
+  if (faults.empty())
+    out << (o.checkFile.empty() ? "the built-in world" : shownBytes(o.checkFile, o.checkFile.size())) << ": no faults\n";
   return faults.empty() ? 0 : 1;
 }
 
