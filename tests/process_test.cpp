@@ -64,9 +64,10 @@ std::string joined(const std::vector<std::string>& names) {
 
 // The program started with `args` and the variables `env` added; standard
 // output goes to `outFd` (or the file `out`), messages to the file `err`.
-// The child starts with every signal at its default, as from a shell.
+// The child starts with every signal at its default, as from a shell, but
+// `ignored` (as nohup leaves SIGHUP).
 pid_t start(const std::vector<std::string>& args, const fs::path& err, const std::vector<std::string>& env = {},
-            const fs::path& out = "/dev/null", int outFd = -1) {
+            const fs::path& out = "/dev/null", int outFd = -1, int ignored = 0) {
   std::vector<std::string> envText = env;
   for (char** e = environ; *e; ++e) envText.push_back(*e);
   std::vector<char*> envp, argv;
@@ -79,7 +80,7 @@ pid_t start(const std::vector<std::string>& args, const fs::path& err, const std
   const std::string o = out.string(), e = err.string();
   const pid_t pid = ::fork();
   if (pid != 0) return pid;
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::signal(sig, SIG_DFL);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::signal(sig, sig == ignored ? SIG_IGN : SIG_DFL);
   sigset_t none;
   ::sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -140,14 +141,18 @@ const std::string kIdle = std::string(TAMRIK_SOURCE_DIR) + "/tests/traces/script
 // A long traced headless run ended by SIGINT, SIGTERM or SIGHUP leaves none of
 // its own files: the trace's new file, the save directory of its own with the
 // game it saved there. It ends by the signal (status 130, 143, 129 in a shell),
-// and what stood at the trace's path stays.
+// and what stood at the trace's path stays. A signal that was ignored when
+// the program started (nohup) stays ignored.
 TEST(Signals, AnEndingSignalRemovesTheRunsOwnFiles) {
   struct Case {
     int sig;
-    bool saves;  // a game is saved into the run's own save directory first
+    bool saves;            // a game is saved into the run's own save directory first
+    bool ignored = false;  // the signal is ignored from the start; SIGTERM ends the run
   };
-  for (const Case& c : {Case{SIGINT, false}, Case{SIGTERM, false}, Case{SIGHUP, false}, Case{SIGTERM, true}}) {
-    SCOPED_TRACE(::strsignal(c.sig) + std::string(c.saves ? ", after a save" : ""));
+  for (const Case& c : {Case{SIGINT, false}, Case{SIGTERM, false}, Case{SIGHUP, false}, Case{SIGTERM, true},
+                        Case{SIGHUP, false, true}}) {
+    SCOPED_TRACE(::strsignal(c.sig) + std::string(c.saves ? ", after a save" : "") +
+                 (c.ignored ? ", ignored" : ""));
     Scratch s;
     const fs::path out = s.make("out"), tmp = s.make("tmp");
     const fs::path keys = s.dir / "keys.txt";
@@ -157,7 +162,7 @@ TEST(Signals, AnEndingSignalRemovesTheRunsOwnFiles) {
     std::ofstream(out / "trace.jsonl") << "what was there\n";
     const pid_t pid = start({"--headless", "--script", keys.string(), "--max-ticks", "900000000", "--trace",
                              (out / "trace.jsonl").string()},
-                            s.dir / "err.txt", {"TMPDIR=" + tmp.string()});
+                            s.dir / "err.txt", {"TMPDIR=" + tmp.string()}, "/dev/null", -1, c.ignored ? c.sig : 0);
     // Running: the trace's new file is there, and the game saved.
     const bool running = waitFor(
         [&] {
@@ -170,9 +175,15 @@ TEST(Signals, AnEndingSignalRemovesTheRunsOwnFiles) {
         20);
     std::this_thread::sleep_for(300ms);
     ::kill(pid, c.sig);
+    int ends = c.sig;
+    if (c.ignored) {
+      std::this_thread::sleep_for(300ms);
+      EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), 0) << "an ignored signal ended the run";
+      ::kill(pid, ends = SIGTERM);
+    }
     const int status = waitStatus(pid);
     ASSERT_TRUE(running) << joined(namesIn(out)) << " / " << joined(namesIn(tmp)) << "\n" << slurp(s.dir / "err.txt");
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << described(status);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == ends) << described(status);
     EXPECT_EQ(joined(namesIn(out)), "trace.jsonl");
     EXPECT_EQ(slurp(out / "trace.jsonl"), "what was there\n");
     EXPECT_EQ(joined(namesIn(tmp)), "");
