@@ -91,8 +91,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
   // for many times), and its value never starts with "--", so that a
   // forgotten value never swallows the next option.
   static const std::set<std::string, std::less<>> kValued = {
-      "--scale", "--save-dir", "--world",  "--record",     "--language", "--script", "--trace", "--shot",
-      "--shot-event", "--final-shot", "--seed", "--max-ticks", "--out", "-j", "--atlas", "--check-world"};
+      "--scale",      "--save-dir",   "--world", "--record",    "--language", "--script", "--trace",  "--shot",
+      "--shot-event", "--final-shot", "--seed",  "--max-ticks", "--out",      "-j",       "--atlas", "--check-world"};
   static const std::set<std::string, std::less<>> kRepeatable = {"--shot", "--shot-event"};
   std::set<std::string, std::less<>> given;
   for (std::size_t i = 0; i < args.size(); ++i) {

@@ -483,8 +483,10 @@ int checkWorld(const Options& o, std::ostream& out, std::ostream& err) {
     faults.insert(faults.end(), facts.begin(), facts.end());
   }
   for (const auto& f : faults) out << f << '\n';
+  // The name is shown as messages show names: no control byte reaches a terminal.
   if (faults.empty())
-    out << (o.checkFile.empty() ? "the built-in world" : shownBytes(o.checkFile, o.checkFile.size())) << ": no faults\n";
+    out << (o.checkFile.empty() ? "the built-in world" : shownBytes(o.checkFile, o.checkFile.size()))
+        << ": no faults\n";
   return faults.empty() ? 0 : 1;
 }
 

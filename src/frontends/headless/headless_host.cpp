@@ -46,10 +46,12 @@ void HeadlessHost::takeDueShots(Pc& pc) {
   // The pictures by their ticks, those of one tick in the order given: each
   // is looked at once, however many there are.
   if (!shotsSorted_) {
-    std::stable_sort(shots_.begin() + static_cast<std::ptrdiff_t>(shotsTaken_), shots_.end(), [](const Shot& a, const Shot& b) { return a.tick < b.tick; });
+    std::stable_sort(shots_.begin() + static_cast<std::ptrdiff_t>(shotsTaken_), shots_.end(),
+                     [](const Shot& a, const Shot& b) { return a.tick < b.tick; });
     shotsSorted_ = true;
   }
-  while (shotsTaken_ < shots_.size() && shots_[shotsTaken_].tick <= clock_) writePicture(pc, shots_[shotsTaken_++].path);
+  while (shotsTaken_ < shots_.size() && shots_[shotsTaken_].tick <= clock_)
+    writePicture(pc, shots_[shotsTaken_++].path);
 }
 
 void HeadlessHost::writePicture(Pc& pc, const std::string& path) {

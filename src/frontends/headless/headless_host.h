@@ -80,7 +80,7 @@ class HeadlessHost : public Host {
   std::uint64_t maxTicks_;
   int shiftsHeld_ = 0;
   TraceFile* trace_ = nullptr;
-  std::vector<Shot> shots_;      // taken from shotsTaken_ on once sorted by tick
+  std::vector<Shot> shots_;  // sorted by tick before the first is taken; taken up to shotsTaken_
   std::size_t shotsTaken_ = 0;
   bool shotsSorted_ = true;
   struct EventShotState {
