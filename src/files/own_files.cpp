@@ -29,6 +29,11 @@ std::array<Entry, kPaths> entries;
 
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the list without locks");
 
+// Where the next search for a free entry begins: an entry just given up is
+// taken again only after all the others, so that a handler still reading its
+// path on another thread does not see it change under it.
+std::atomic<unsigned> nextEntry{0};
+
 std::atomic<bool> windowOpen{false};
 std::atomic<int> askedBy{0};
 
@@ -60,7 +65,9 @@ extern "C" void onEndingSignal(int sig) {
 void OwnFile::mark(const std::string& path, Kind kind) {
   release();
   if (path.size() >= kPathBytes) return;
-  for (std::size_t i = 0; i < kPaths; ++i) {
+  const unsigned first = nextEntry.fetch_add(1);
+  for (std::size_t k = 0; k < kPaths; ++k) {
+    const std::size_t i = (first + k) % kPaths;
     int expected = kFree;
     if (!entries[i].state.compare_exchange_strong(expected, kFilling)) continue;
     std::memcpy(entries[i].path, path.c_str(), path.size() + 1);
