@@ -488,5 +488,109 @@ TEST_F(Cli, HeadlessRunsPayNoHeedToTheSettingsFile) {
   EXPECT_EQ(slurp(dir_ / "config" / "tamrik" / "tamrik.conf"), settings);
 }
 
+// An option that is given is used or refused: a value never starts with "--"
+// (a forgotten value would swallow the next option), and an option of one
+// value given twice is refused rather than the first one dropped. Pictures
+// may be asked for any number of times.
+TEST_F(Cli, AValueIsNeverAnOptionAndAnOptionOfOneValueIsGivenOnce) {
+  const std::string keys = file("keys.txt", "10 tap 4\n");
+  const std::string head = "--headless --script " + keys;
+  struct Case {
+    std::string args, says;
+  };
+  for (const Case& c : std::vector<Case>{
+           {head + " --trace --final-shot " + path("f.png"), "--trace needs a value, not the option '--final-shot'"},
+           {head + " --final-shot --trace " + path("t.jsonl"), "--final-shot needs a value, not the option '--trace'"},
+           {"--headless --script --seed 3", "--script needs a value, not the option '--seed'"},
+           {head + " --shot --x", "--shot needs a value, not the option '--x' (./--x names a file of that name)"},
+           {"--solve --report -j --tour", "-j needs a value, not the option '--tour'"},
+           {"--write-config -j", "-j needs a number of threads"},
+           {"--check-world -j 2", "-j"},
+           {head + " --trace " + path("a") + " --trace " + path("b"), "--trace is given twice; it takes one value"},
+           {"--headless --script " + keys + " --script " + keys, "--script is given twice"},
+           {head + " --final-shot " + path("a.png") + " --final-shot " + path("b.png"), "--final-shot is given twice"},
+           {head + " --seed 1 --seed 2", "--seed is given twice"},
+           {head + " --language en --language de", "--language is given twice"},
+           {"--scale 2 --scale 3 --dump-world", "--scale is given twice"},
+           {"--solve --out " + path("a.txt") + " --out " + path("b.txt"), "--out is given twice"},
+           {"--solve --report -j 2 -j3", "-j is given twice"},
+           {head + " --max-ticks 5 --max-ticks 6", "--max-ticks is given twice"},
+           {"--check-world " + keys + " --check-world " + keys, "--check-world is given twice"},
+       }) {
+    auto r = run(c.args, "cd '" + dir_.string() + "' &&");
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args << ": " << r.err;
+    for (const char* option : {"--final-shot", "--trace", "--seed", "-j"}) {
+      EXPECT_FALSE(fs::exists(dir_ / option)) << c.args;
+      fs::remove(dir_ / option);
+    }
+  }
+  // "./--x" names a file that starts with "--"; pictures may be many.
+  auto r = run(head + " --trace ./--x --shot 0:" + path("a.png") + " --shot 1:" + path("b.png") +
+                   " --shot-event menu:" + path("c.png") + " --shot-event title:" + path("d.png"),
+               "cd '" + dir_.string() + "' &&");
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (const char* made : {"--x", "a.png", "b.png", "c.png", "d.png"}) EXPECT_TRUE(fs::exists(dir_ / made)) << made;
+}
+
+// Names given on the command line are shown in messages as the bytes of a
+// file are: a terminal's control sequence in a name is never passed on.
+TEST_F(Cli, MessagesNeverCopyControlBytesFromTheCommandLine) {
+  const std::string keys = file("keys.txt", "10 tap 4\n");
+  const std::string esc = "\x1b[2J\x1b]0;pwned\x07";
+  const std::string shown = "\\x1B[2J\\x1B]0;pwned\\x07";
+  const std::string world = file("w" + esc + ".txt", run("--dump-world").out);
+  struct Case {
+    std::string args;
+    int status;
+    std::string says;  // on standard error, or on standard output for status 0
+  };
+  for (const Case& c : std::vector<Case>{
+           {"'--bogus" + esc + "'", 2, "unknown argument '--bogus" + shown + "'"},
+           {"--headless --script '" + path(esc) + "'", 2, "cannot read " + path(shown) + ": No such file"},
+           {"--headless --script " + keys + " --shot '5:" + path("none/" + esc) + ".png'", 2,
+            "cannot write " + path("none/" + shown) + ".png"},
+           {"--headless --script " + keys + " --shot-event 'no" + esc + ":" + path("a.png") + "'", 1,
+            "--shot-event no" + shown + "#1:"},
+           {"--headless --script " + keys + " --seed '" + esc + "'", 2, "--seed needs a whole number"},
+           {"--check-world '" + world + "'", 0, path("w" + shown + ".txt") + ": no faults"},
+       }) {
+    auto r = run(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << ": " << r.err;
+    EXPECT_NE((c.status == 0 ? r.out : r.err).find(c.says), std::string::npos) << c.args << ": " << r.err << r.out;
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+  }
+}
+
+// The picture of a screen's event shows that screen as it waits, drawn: the
+// same picture as the one of the next tick, while the screen still waits.
+TEST_F(Cli, APictureOfAScreensEventShowsThatScreen) {
+  const std::string traces = std::string(TAMRIK_SOURCE_DIR) + "/tests/traces/";
+  struct Case {
+    std::string event, script, options;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"saveScreen", "save-and-load.txt", ""},
+           {"loadScreen", "save-and-load.txt", ""},
+           {"question", "question-no.txt", ""},
+           {"gameOver", "trap-game-over.txt", " --world " + traces + "worlds/trap.txt"},
+       }) {
+    SCOPED_TRACE(c.event);
+    const std::string head = "--headless --script " + traces + "scripts/" + c.script + c.options;
+    auto r = run(head + " --trace " + path("t.jsonl") + " --shot-event " + c.event + ":" + path("event.png"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string trace = slurp(dir_ / "t.jsonl");
+    const std::string line = "{\"event\":\"" + c.event + "\",\"tick\":";
+    const std::size_t at = trace.find(line);
+    ASSERT_NE(at, std::string::npos) << trace.substr(0, 500);
+    const long tick = std::stol(trace.substr(at + line.size()));
+    r = run(head + " --shot " + std::to_string(tick + 1) + ":" + path("next.png"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(slurp(dir_ / "event.png"), slurp(dir_ / "next.png")) << "tick " << tick;
+  }
+}
+
 }  // namespace
 }  // namespace tamrik

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "files/own_files.h"
 #include "pc/keyboard.h"
 #include "pc/pc.h"
 #include "pc/picture.h"
@@ -428,35 +430,37 @@ TEST(SdlWindow, TheGameClockMovesOnlyWhenTheGameWaits) {
   EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(109));
 }
 
-// SDL turns an interrupt signal into the same quit event as closing the window.
-bool interruptEndsTheWindow() {
-  struct sigaction now {};
-  sigaction(SIGINT, nullptr, &now);
-  return now.sa_handler != SIG_DFL && now.sa_handler != SIG_IGN;
-}
-
+// While the window is open, an ending signal (SIGINT, SIGTERM, or SIGHUP from
+// a closed terminal) is the program's own request to close it, seen at the
+// next look at the window from any wait.
 TEST(SdlWindow, ClosingTheWindowEndsTheRunFromAnyWait) {
+  removeOwnFilesOnEndingSignals();
   std::unique_ptr<SdlHost> host;
   openWindow(windowOptions(1, false, nullptr), host);
-  if (!host) return;
-  if (!interruptEndsTheWindow()) GTEST_SKIP() << "SDL has no signal handler here";
-  Pc pc(*host);
-  const std::pair<const char*, std::function<void()>> waits[] = {
-      {"wait 0", [&] { host->waitTicks(pc, 0); }},
-      {"wait 1", [&] { host->waitTicks(pc, 1); }},
-      {"waiting poll", [&] { host->emptyPoll(pc, 1000); }},
-  };
-  for (const auto& [name, wait] : waits) {
-    std::raise(SIGINT);
-    // A short run of polls does not look at the window at all.
-    host->emptyPoll(pc, 5);
-    try {
-      wait();
-      ADD_FAILURE() << name << " did not end the run";
-    } catch (const EndOfRun& e) {
-      EXPECT_EQ(e.reason, EndOfRun::Reason::WindowClosed) << name;
+  if (host) {
+    Pc pc(*host);
+    const std::pair<const char*, std::function<void()>> waits[] = {
+        {"wait 0", [&] { host->waitTicks(pc, 0); }},
+        {"wait 1", [&] { host->waitTicks(pc, 1); }},
+        {"waiting poll", [&] { host->emptyPoll(pc, 1000); }},
+    };
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+      for (const auto& [name, wait] : waits) {
+        SCOPED_TRACE(::strsignal(sig));
+        std::raise(sig);
+        // A short run of polls does not look at the window at all.
+        host->emptyPoll(pc, 5);
+        try {
+          wait();
+          ADD_FAILURE() << name << " did not end the run";
+        } catch (const EndOfRun& e) {
+          EXPECT_EQ(e.reason, EndOfRun::Reason::WindowClosed) << name;
+        }
+      }
     }
   }
+  // The test program's signals as they were.
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(sig, SIG_DFL);
 }
 
 TEST(SdlWindow, TraceLinesCarryTheMilliseconds) {

@@ -6,6 +6,7 @@
 #include "text/language.h"
 
 #include <charconv>
+#include <set>
 
 namespace tamrik {
 
@@ -90,8 +91,22 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     r.error = msg;
     return r;
   };
+  // Options that take a value: each is given once (only pictures may be asked
+  // for many times), and its value never starts with "--", so that a
+  // forgotten value never swallows the next option.
+  static const std::set<std::string, std::less<>> kValued = {
+      "--scale",      "--save-dir",   "--world", "--record",    "--language", "--script", "--trace",  "--shot",
+      "--shot-event", "--final-shot", "--seed",  "--max-ticks", "--out",      "-j",       "--atlas", "--check-world"};
+  static const std::set<std::string, std::less<>> kRepeatable = {"--shot", "--shot-event"};
+  std::set<std::string, std::less<>> given;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    const std::string name = a.rfind("-j", 0) == 0 ? "-j" : a;
+    if (kValued.count(name) && !kRepeatable.count(name) && !given.insert(name).second)
+      return fail(name + " is given twice; it takes one value");
+    if (kValued.count(a) && a != "--check-world" && i + 1 < args.size() && args[i + 1].rfind("--", 0) == 0)
+      return fail(a + " needs a value, not the option '" + args[i + 1] + "' (./" + args[i + 1] +
+                  " names a file of that name)");
     auto value = [&](std::string& out) -> bool {
       if (i + 1 >= args.size()) return false;
       out = args[++i];
@@ -122,7 +137,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         return fail("--language needs one of " + languageList());
     } else if (a == "--write-config") {
       writeConfig = true;
-      if (i + 1 < args.size() && (args[i + 1] == "-" || args[i + 1].rfind("--", 0) != 0)) {
+      // The file is optional: what follows is an option when it starts with "-" (but "-" itself).
+      if (i + 1 < args.size() && (args[i + 1] == "-" || args[i + 1].rfind("-", 0) != 0)) {
         o.configOut = args[++i];
         if (o.configOut.empty()) return fail("--write-config needs a file name, - or nothing");
       }
@@ -173,7 +189,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       dump = true;
     } else if (a == "--check-world") {
       check = true;
-      if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
+      if (i + 1 < args.size() && args[i + 1].rfind("-", 0) != 0) {
         o.checkFile = args[++i];
         checkFileGiven = true;
       }

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <new>
 #include <optional>
@@ -23,7 +24,9 @@
 #include "frontends/headless/script.h"
 #include "files/input_file.h"
 #include "files/output_file.h"
+#include "files/own_files.h"
 #include "pc/pc.h"
+#include "pc/shown_bytes.h"
 #include "pc/picture.h"
 #include "draw/sprites.h"
 #include "files/png_file.h"
@@ -59,7 +62,8 @@ bool writeScreen(const DrawingSurface& screen, const std::string& path, std::str
 }
 
 // A directory made empty for this run under $TMPDIR (or /tmp) and removed
-// with everything in it when the run ends.
+// with everything in it when the run ends, or by a signal that ends it (its
+// slot files first, then the directory).
 class ScratchDirectory {
  public:
   ScratchDirectory() = default;
@@ -79,12 +83,16 @@ class ScratchDirectory {
       return false;
     }
     path_ = name;
+    for (int slot = 1; slot <= 3; ++slot)
+      slots_[slot - 1].mark((std::filesystem::path(path_) / DirectorySaveStore::fileName(slot)).string());
+    own_.mark(path_, OwnFile::Kind::Directory);
     return true;
   }
   const std::string& path() const { return path_; }
 
  private:
   std::string path_;
+  OwnFile slots_[3], own_;
 };
 
 // The moment the program started, for the "ms" of a window's trace lines.
@@ -149,20 +157,35 @@ std::string clashingFiles(const Options& o) {
   if (!o.finalShot.empty()) outputs.push_back({"--final-shot", o.finalShot});
   if (!o.atlasFile.empty()) outputs.push_back({"--atlas", o.atlasFile});
   if (!o.solveOut.empty()) outputs.push_back({"--out", o.solveOut});
-  // A sink such as /dev/null may take any number of outputs.
-  auto sink = [](const std::string& p) {
+  // A sink such as /dev/null may take any number of outputs. Each path is
+  // known by its name and, where it exists, by its file: one look at each,
+  // however many outputs there are.
+  auto sink = [](const struct stat& st) { return S_ISCHR(st.st_mode); };
+  std::map<std::string, std::size_t> inputByName, outputByName;
+  std::map<std::pair<dev_t, ino_t>, std::size_t> inputByFile, outputByFile;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    inputByName.emplace(inputs[i].second, i);
     struct stat st {};
-    return ::stat(p.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+    if (::stat(inputs[i].second.c_str(), &st) == 0) inputByFile.emplace(std::pair(st.st_dev, st.st_ino), i);
+  }
+  auto clash = [](const std::pair<std::string, std::string>& a, const std::pair<std::string, std::string>& b) {
+    return a.first + " " + a.second + " is the file of " + b.first + " " + b.second;
   };
   for (std::size_t i = 0; i < outputs.size(); ++i) {
-    if (sink(outputs[i].second)) continue;
-    for (const auto& in : inputs)
-      if (sameFile(outputs[i].second, in.second))
-        return outputs[i].first + " " + outputs[i].second + " is the file of " + in.first + " " + in.second;
-    for (std::size_t j = 0; j < i; ++j)
-      if (sameFile(outputs[i].second, outputs[j].second))
-        return outputs[i].first + " " + outputs[i].second + " is the file of " + outputs[j].first + " " +
-               outputs[j].second;
+    const std::string& path = outputs[i].second;
+    struct stat st {};
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    if (exists && sink(st)) continue;
+    const std::optional<std::pair<dev_t, ino_t>> file =
+        exists ? std::optional(std::pair(st.st_dev, st.st_ino)) : std::nullopt;
+    if (auto it = inputByName.find(path); it != inputByName.end()) return clash(outputs[i], inputs[it->second]);
+    if (file)
+      if (auto it = inputByFile.find(*file); it != inputByFile.end()) return clash(outputs[i], inputs[it->second]);
+    if (auto it = outputByName.find(path); it != outputByName.end()) return clash(outputs[i], outputs[it->second]);
+    if (file)
+      if (auto it = outputByFile.find(*file); it != outputByFile.end()) return clash(outputs[i], outputs[it->second]);
+    outputByName.emplace(path, i);
+    if (file) outputByFile.emplace(*file, i);
   }
   return "";
 }
@@ -461,7 +484,10 @@ int checkWorld(const Options& o, std::ostream& out, std::ostream& err) {
     faults.insert(faults.end(), facts.begin(), facts.end());
   }
   for (const auto& f : faults) out << f << '\n';
-  if (faults.empty()) out << (o.checkFile.empty() ? "the built-in world" : o.checkFile) << ": no faults\n";
+  // The name is shown as messages show names: no control byte reaches a terminal.
+  if (faults.empty())
+    out << (o.checkFile.empty() ? "the built-in world" : shownBytes(o.checkFile, o.checkFile.size()))
+        << ": no faults\n";
   return faults.empty() ? 0 : 1;
 }
 

@@ -35,6 +35,7 @@ void OutputFile::abandon() {
   fd_ = -1;
   if (!temp_.empty()) ::unlink(temp_.c_str());
   temp_.clear();
+  own_.release();
 }
 
 bool OutputFile::open(const std::string& path, std::string& error, unsigned mode, bool replaceOnly) {
@@ -67,6 +68,7 @@ bool OutputFile::open(const std::string& path, std::string& error, unsigned mode
     return false;
   }
   temp_ = name;
+  own_.mark(temp_);
   if (::fchmod(fd_, static_cast<mode_t>(mode) & ~currentUmask()) != 0) {
     error = reason("cannot write", path);
     abandon();
@@ -138,6 +140,7 @@ bool OutputFile::commit(std::string& error, bool sync) {
   if (direct_) return true;
   if (!sync && exchangeWithOld()) {
     temp_.clear();
+    own_.release();
     return true;
   }
   if (::rename(temp_.c_str(), path_.c_str()) != 0) {
@@ -146,6 +149,7 @@ bool OutputFile::commit(std::string& error, bool sync) {
     return false;
   }
   temp_.clear();
+  own_.release();
   if (sync) {
     // Make the rename itself last.
     const std::filesystem::path p(path_);

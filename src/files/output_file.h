@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "files/own_files.h"
+
 namespace tamrik {
 
 // An output file that is written whole or not at all. For a path that names a
@@ -16,7 +18,8 @@ namespace tamrik {
 // written; a failed or abandoned write removes that new file and leaves what
 // was there. A path that names a device, a pipe or another non-regular file is
 // written into directly and never removed. The program unlinks nothing but its
-// own new files and the old file they replace.
+// own new files and the old file they replace; a signal that ends it removes
+// the new file too (files/own_files.h).
 class OutputFile {
  public:
   OutputFile() = default;
@@ -42,6 +45,7 @@ class OutputFile {
   int fd_ = -1;
   bool direct_ = false;  // writing into a device or pipe
   std::string path_, temp_;
+  OwnFile own_;  // the new file, removed by a signal that ends the program
 };
 
 // A stream onto an output file, buffered; the file is put in place by

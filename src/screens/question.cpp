@@ -12,9 +12,10 @@ namespace tamrik {
 bool confirmReturnToMenu(Game& game) {
   Pc& pc = game.pc;
   DrawingSurface& s = pc.screen;
-  pc.event(EventName::Question);
   s.clearScreen();
   printLines(s, *game.language, questionScreen());
+  // Told once the screen stands: a picture of the event shows it.
+  pc.event(EventName::Question);
   // The language's own letters answer, and J and N in every language.
   const std::string yes = upperCase(utf8ToCp437(game.language->text(text::kYesKey)));
   const std::string no = upperCase(utf8ToCp437(game.language->text(text::kNoKey)));

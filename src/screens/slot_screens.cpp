@@ -67,9 +67,10 @@ constexpr Single kFailureShownSeconds = 2;
 void saveGame(Game& game) {
   Pc& pc = game.pc;
   DrawingSurface& s = pc.screen;
-  pc.event(EventName::SaveScreen);
   s.clearScreen();
   printLines(s, *game.language, saveScreen());
+  // Told once the screen stands: a picture of the event shows it.
+  pc.event(EventName::SaveScreen);
   const int slot = chooseSlot(game);
   if (slot != 0) {
     std::string error;
@@ -93,9 +94,10 @@ void saveGame(Game& game) {
 bool loadGame(Game& game) {
   Pc& pc = game.pc;
   DrawingSurface& s = pc.screen;
-  pc.event(EventName::LoadScreen);
   s.clearScreen();
   printLines(s, *game.language, loadScreen());
+  // Told once the screen stands: a picture of the event shows it.
+  pc.event(EventName::LoadScreen);
   for (;;) {
     const int slot = chooseSlot(game);
     if (slot == 0) return false;

@@ -43,14 +43,15 @@ void HeadlessHost::emptyPoll(Pc& pc, std::uint64_t count) {
 }
 
 void HeadlessHost::takeDueShots(Pc& pc) {
-  for (auto it = shots_.begin(); it != shots_.end();) {
-    if (it->tick <= clock_) {
-      writePicture(pc, it->path);
-      it = shots_.erase(it);
-    } else {
-      ++it;
-    }
+  // The pictures by their ticks, those of one tick in the order given: each
+  // is looked at once, however many there are.
+  if (!shotsSorted_) {
+    std::stable_sort(shots_.begin() + static_cast<std::ptrdiff_t>(shotsTaken_), shots_.end(),
+                     [](const Shot& a, const Shot& b) { return a.tick < b.tick; });
+    shotsSorted_ = true;
   }
+  while (shotsTaken_ < shots_.size() && shots_[shotsTaken_].tick <= clock_)
+    writePicture(pc, shots_[shotsTaken_++].path);
 }
 
 void HeadlessHost::writePicture(Pc& pc, const std::string& path) {
@@ -61,9 +62,11 @@ void HeadlessHost::writePicture(Pc& pc, const std::string& path) {
 
 std::vector<std::string> HeadlessHost::missedPictures() const {
   std::vector<std::string> out;
-  for (const auto& s : shots_)
+  for (std::size_t i = shotsTaken_; i < shots_.size(); ++i) {
+    const Shot& s = shots_[i];
     out.push_back("--shot " + std::to_string(s.tick) + ":" + s.path + ": the run ended at tick " +
                   std::to_string(clock_) + ", before the picture was taken");
+  }
   for (const auto& s : eventShots_) {
     if (s.seen >= s.shot.occurrence) continue;
     out.push_back("--shot-event " + s.shot.name + "#" + std::to_string(s.shot.occurrence) + ":" + s.shot.path +

@@ -42,7 +42,10 @@ class HeadlessHost : public Host {
 
   // Every event goes to this trace file too.
   void setTrace(TraceFile* trace) { trace_ = trace; }
-  void addShot(Shot s) { shots_.push_back(std::move(s)); }
+  void addShot(Shot s) {
+    shots_.push_back(std::move(s));
+    shotsSorted_ = false;
+  }
   void addEventShot(EventShot s) { eventShots_.push_back({std::move(s), 0}); }
   void setPictureWriter(PictureWriter w) { writer_ = std::move(w); }
   // Also keep every event in memory (tests).
@@ -77,7 +80,9 @@ class HeadlessHost : public Host {
   std::uint64_t maxTicks_;
   int shiftsHeld_ = 0;
   TraceFile* trace_ = nullptr;
-  std::vector<Shot> shots_;
+  std::vector<Shot> shots_;  // sorted by tick before the first is taken; taken up to shotsTaken_
+  std::size_t shotsTaken_ = 0;
+  bool shotsSorted_ = true;
   struct EventShotState {
     EventShot shot;
     int seen;

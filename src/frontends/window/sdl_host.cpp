@@ -13,6 +13,7 @@
 #include <tuple>
 #include <utility>
 
+#include "files/own_files.h"
 #include "files/trace_file.h"
 #include "frontends/window/sdl_host_impl.h"
 #include "frontends/window/sdl_library.h"
@@ -90,6 +91,7 @@ SdlHost::Impl::~Impl() {
   x11.reset();
   if (window) sdl::api().DestroyWindow(window);
   if (sdlStarted) sdl::api().Quit();
+  endingSignalsCloseTheWindow(false);
 }
 
 std::uint32_t SdlHost::Impl::msUntil(std::uint64_t until) {
@@ -152,6 +154,11 @@ std::unique_ptr<SdlHost> SdlHost::open(const WindowOptions& options, std::string
   sdl::api().SetHint(SDL_HINT_RENDER_VSYNC, "0");
   // Controllers are read while the window has no focus too: the game pauses on nothing.
   sdl::api().SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  // SIGINT, SIGTERM and SIGHUP close the window through the program's own
+  // handler (files/own_files.h), which also removes its new files when one
+  // comes before the window is open or after it is closed.
+  sdl::api().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  endingSignalsCloseTheWindow(true);
   const bool driversChosen = chooseVideoDrivers();
   if (sdl::api().Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = driversChosen ? whyNoDisplay() + " (" + sdl::api().GetError() + ")"

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "files/own_files.h"
 #include "files/png_file.h"
 #include "frontends/window/sdl_host_impl.h"
 #include "frontends/window/sdl_library.h"
@@ -74,6 +75,8 @@ void SdlHost::Impl::handle(const SDL_Event& e) {
 }
 
 void SdlHost::Impl::pump() {
+  // SIGINT, SIGTERM or SIGHUP (a closed terminal, a logout) close the window.
+  if (takeEndingSignal() != 0) throw EndOfRun(EndOfRun::Reason::WindowClosed);
   SDL_Event e;
   while (sdl::api().PollEvent(&e)) handle(e);
   if (fullScreenDueAt != 0 && sdl::api().GetTicks64() >= fullScreenDueAt) {
@@ -87,6 +90,8 @@ void SdlHost::Impl::waitForEvent(std::uint32_t ms) {
   if (sdl::api().WaitEventTimeout(&e, static_cast<int>(ms))) {
     handle(e);
     pump();
+  } else if (takeEndingSignal() != 0) {
+    throw EndOfRun(EndOfRun::Reason::WindowClosed);
   }
 }
 
