@@ -64,10 +64,10 @@ set(TAMRIK_WEB_TOOLS_LINK_OPTIONS
   -sEXPORTED_FUNCTIONS=_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,stringToUTF8,lengthBytesUTF8)
 add_executable(tamrik_tools src/app/web_tools_main.cpp)
-target_link_libraries(tamrik_tools PRIVATE tamrik_app)
+target_link_libraries(tamrik_tools PRIVATE tamrik_app tamrik_png)
 target_link_options(tamrik_tools PRIVATE ${TAMRIK_WEB_TOOLS_LINK_OPTIONS})
 set_target_properties(tamrik_tools PROPERTIES SUFFIX ".js")
 add_executable(tamrik_tools_single src/app/web_tools_main.cpp)
-target_link_libraries(tamrik_tools_single PRIVATE tamrik_app)
+target_link_libraries(tamrik_tools_single PRIVATE tamrik_app tamrik_png)
 target_link_options(tamrik_tools_single PRIVATE ${TAMRIK_WEB_TOOLS_LINK_OPTIONS} -sSINGLE_FILE=1)
 set_target_properties(tamrik_tools_single PROPERTIES SUFFIX ".js")

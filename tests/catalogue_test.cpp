@@ -52,6 +52,19 @@ std::vector<std::string> faultsOf(const Language& language) {
       continue;
     }
     const std::string_view text = language.text(t.german);
+    if (t.page) {
+      // The editor's page shows any character on one line; the words in braces are the page's to fill in.
+      if (text.find('\n') != std::string_view::npos) fault(t.german, "a text of the page is one line");
+      const auto braces = [](std::string_view s) {
+        std::vector<std::string> words;
+        for (std::size_t at = s.find('{'); at != std::string_view::npos; at = s.find('{', at + 1))
+          words.emplace_back(s.substr(at, s.find('}', at) - at + 1));
+        std::sort(words.begin(), words.end());
+        return words;
+      };
+      if (braces(text) != braces(t.german)) fault(t.german, "the words in braces must be those of the German text");
+      continue;
+    }
     std::vector<std::string> lines;
     for (const std::string& utf8 : splitLines(text)) {
       bool complete = true;

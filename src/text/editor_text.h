@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace tamrik {
+
+// A text of the world editor's page, in German, with what a translator must
+// know of it. Words in braces ({room}, {file}, ...) are filled in by the page
+// and stay as they are in every language.
+struct EditorText {
+  std::string_view german;
+  std::string_view note;
+};
+
+// Every text of the world editor's page, in the order of the page.
+std::span<const EditorText> editorTexts();
+
+}  // namespace tamrik
