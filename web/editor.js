@@ -431,8 +431,9 @@
     pointed = at;
     showCell();
     if (!at) return;
-    if (stroke) setCells([[openRoom, at.row, at.column, tile]], stroke);
-    else if (rectFrom) { rectTo = at; showRoom(); }
+    // The cursor follows a drag: the keys go on where the pointer ended.
+    if (stroke) { cursor = at; setCells([[openRoom, at.row, at.column, tile]], stroke); showRoom(); }
+    else if (rectFrom) { cursor = rectTo = at; showRoom(); }
   });
   const pointerUp = e => {
     if (stroke) {
@@ -442,6 +443,7 @@
     if (rectFrom) {
       const at = (e && cellUnder(e)) || rectTo;
       const from = rectFrom;
+      cursor = at;
       rectFrom = rectTo = null;
       fillRect(from, at);
       showRoom();
@@ -797,8 +799,9 @@
     openTheRoom(0);
     if (refused) say(t('Der Link ist beschädigt oder unvollständig; die Welt wurde nicht geladen.'), 'error');
     await offerAutosave();
-    keepOffline();
+    offline = keepOffline();
   })();
+  let offline = null;
 
   // For tests and scripts: the world as text, one character a byte.
   window.tamrik = {
@@ -821,6 +824,8 @@
     },
     playLink: () => linkOf(worldText(), 'play'),
     get autosaved() { return autosaved; },
+    // Settles once the editor's files are in the site's cache (or could not be put there).
+    get offline() { return ready.then(() => offline); },
     figures: () => ({ changeToFaults: figures.changeToFaults.slice(), reportSeconds: figures.reportSeconds }),
   };
 })();
