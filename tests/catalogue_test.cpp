@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "pc/cp437.h"
+#include "text/editor_text.h"
 #include "text/language.h"
 #include "text/screen_text.h"
 #include "text/catalogue.h"
@@ -37,8 +38,15 @@ std::vector<std::string> splitLines(std::string_view text) {
 
 int lineCount(std::string_view text) { return static_cast<int>(splitLines(text).size()); }
 
-// Everything wrong with a language's texts, one line each.
-std::vector<std::string> faultsOf(const Language& language) {
+// The translations of the editor's page in a language, by its code.
+std::span<const Translation> editorEntriesOf(std::string_view code) {
+  for (const TranslationTable& table : builtInEditorTranslations())
+    if (table.code == code) return table.entries;
+  return {};
+}
+
+// Everything wrong with a language's texts (the game's and the editor's), one line each.
+std::vector<std::string> faultsOf(const Language& language, std::span<const Translation> editor) {
   std::vector<std::string> faults;
   const bool source = language.code() == "de";
   auto fault = [&](std::string_view german, const std::string& why) {
@@ -47,11 +55,15 @@ std::vector<std::string> faultsOf(const Language& language) {
   const std::vector<CatalogueText> all = catalogueTexts();
   for (const CatalogueText& t : all) {
     const Translation* entry = language.find(t.german);
+    if (t.page) {
+      entry = nullptr;
+      for (const Translation& e : editor) entry = e.german == t.german ? &e : entry;
+    }
     if (!source && (!entry || entry->text.empty())) {
       fault(t.german, "no translation");
       continue;
     }
-    const std::string_view text = language.text(t.german);
+    const std::string_view text = t.page ? (entry ? entry->text : t.german) : language.text(t.german);
     if (t.page) {
       // The editor's page shows any character on one line; the words in braces are the page's to fill in.
       if (text.find('\n') != std::string_view::npos) fault(t.german, "a text of the page is one line");
@@ -96,9 +108,19 @@ std::vector<std::string> faultsOf(const Language& language) {
     fault(text::kYesKey, "the keys for yes and no must differ, also from J and N");
   // An entry for a text the game no longer shows is a translator's lost work.
   for (const Translation& e : language.entries()) {
-    bool shownSomewhere = false;
-    for (const CatalogueText& t : all) shownSomewhere = shownSomewhere || t.german == e.german;
-    if (!shownSomewhere) fault(e.german, "the game has no such text");
+    bool shownSomewhere = false, onThePage = false;
+    for (const CatalogueText& t : all) {
+      shownSomewhere = shownSomewhere || (t.german == e.german && !t.page);
+      onThePage = onThePage || (t.german == e.german && t.page);
+    }
+    // The editor's texts stay out of the game's table (their comment "World editor." keeps them apart).
+    if (onThePage && !shownSomewhere) fault(e.german, "a text of the world editor among the game's texts");
+    else if (!shownSomewhere) fault(e.german, "the game has no such text");
+  }
+  for (const Translation& e : editor) {
+    bool onThePage = false;
+    for (const CatalogueText& t : all) onThePage = onThePage || (t.german == e.german && t.page);
+    if (!onThePage) fault(e.german, "the world editor has no such text");
   }
   return faults;
 }
@@ -113,7 +135,7 @@ TEST(Catalogue, EveryTranslationFitsWhereTheGermanStands) {
   ASSERT_NE(findLanguage("en"), nullptr);
   ASSERT_GE(builtInTranslations().size(), 1u);
   for (const std::string& code : languageCodes()) {
-    const std::vector<std::string> faults = faultsOf(*findLanguage(code));
+    const std::vector<std::string> faults = faultsOf(*findLanguage(code), editorEntriesOf(code));
     EXPECT_TRUE(faults.empty()) << joined(faults);
   }
 }
@@ -143,7 +165,7 @@ TEST(Catalogue, TheCheckFindsWhatDoesNotFit) {
     entries.push_back(bad ? Translation{e.german, owned[static_cast<std::size_t>(bad - cases)]} : e);
   }
   entries.push_back({"Kein Text des Spiels", "Not a text of the game"});
-  const std::vector<std::string> faults = faultsOf(Language("xx", entries));
+  const std::vector<std::string> faults = faultsOf(Language("xx", entries), editorEntriesOf("en"));
   EXPECT_EQ(faults.size(), std::size(cases) + 1) << joined(faults);
   for (const Case& c : cases)
     EXPECT_NE(joined(faults).find(c.found), std::string::npos) << c.german << "\n" << joined(faults);

@@ -20,7 +20,6 @@
 #include "app/run.h"
 #include "pc/random.h"
 #include "text/editor_text.h"
-#include "text/language.h"
 #include "world/legend.h"
 #include "world/world_check.h"
 #include "world/world_text.h"
@@ -138,12 +137,10 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* tamrik_draw_rooms(const char* text, int
 // The editor's texts in a language ("de", "en"): a JSON object from each
 // German text to the text to show.
 EMSCRIPTEN_KEEPALIVE const char* tamrik_editor_texts(const char* code) {
-  const tamrik::Language* language = tamrik::findLanguage(code);
-  if (!language) language = &tamrik::germanLanguage();
   std::string s = "{";
   for (const tamrik::EditorText& t : tamrik::editorTexts()) {
     if (s.size() > 1) s += ",";
-    s += json(t.german) + ":" + json(language->text(t.german));
+    s += json(t.german) + ":" + json(tamrik::editorText(code, t.german));
   }
   return answer(s + "}");
 }

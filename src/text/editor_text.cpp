@@ -61,4 +61,17 @@ constexpr std::array kTexts = {
 
 std::span<const EditorText> editorTexts() { return kTexts; }
 
+const Translation* findEditorTranslation(std::string_view code, std::string_view german) {
+  for (const TranslationTable& table : builtInEditorTranslations())
+    if (table.code == code)
+      for (const Translation& t : table.entries)
+        if (t.german == german) return &t;
+  return nullptr;
+}
+
+std::string_view editorText(std::string_view code, std::string_view german) {
+  const Translation* t = findEditorTranslation(code, german);
+  return t && !t->text.empty() ? t->text : german;
+}
+
 }  // namespace tamrik

@@ -4,6 +4,8 @@
 #include <span>
 #include <string_view>
 
+#include "text/language.h"
+
 namespace tamrik {
 
 // A text of the world editor's page, in German, with what a translator must
@@ -16,5 +18,11 @@ struct EditorText {
 
 // Every text of the world editor's page, in the order of the page.
 std::span<const EditorText> editorTexts();
+
+// The translation of an editor text into a language (by its code), or null
+// where the language has none. German is the source: it has none.
+const Translation* findEditorTranslation(std::string_view code, std::string_view german);
+// The text to show: its translation, else the German text.
+std::string_view editorText(std::string_view code, std::string_view german);
 
 }  // namespace tamrik
