@@ -696,17 +696,21 @@
 
   // --- play: the game's page with this world ---
 
-  // Hands the world to a game page (a window or a frame) once its program is there.
+  // Hands the world to a game page (a window or a frame) once its program is
+  // there: a promise of "" once the game plays it, else of why not.
+  let played = null;
   function handWorld(target, text, name) {
     const bytes = bytesOf(text);
-    const timer = setInterval(() => {
-      let w;
-      try { w = target(); } catch (e) { return; }
-      if (!w) { clearInterval(timer); return; }
-      if (!w.tamrik || !w.tamrik.openWorld) return;
-      clearInterval(timer);
-      w.tamrik.openWorld(name, bytes).then(fault => { if (fault) say(fault, 'error'); });
-    }, 50);
+    played = new Promise(resolve => {
+      const timer = setInterval(() => {
+        let w;
+        try { w = target(); } catch (e) { return; }
+        if (!w) { clearInterval(timer); resolve('closed'); return; }
+        if (!w.tamrik || !w.tamrik.openWorld) return;
+        clearInterval(timer);
+        w.tamrik.openWorld(name, bytes).then(fault => { if (fault) say(fault, 'error'); resolve(fault); }, e => resolve(String(e)));
+      }, 50);
+    });
   }
   $('play').addEventListener('click', () => {
     if (faults.length) return say(t('Die Welt hat Fehler und kann nicht gespielt werden.'), 'error');
@@ -824,6 +828,8 @@
     },
     playLink: () => linkOf(worldText(), 'play'),
     get autosaved() { return autosaved; },
+    // The world handed to the game by "Spielen" or a link to play: "" once it plays.
+    get played() { return played; },
     // Settles once the editor's files are in the site's cache (or could not be put there).
     get offline() { return ready.then(() => offline); },
     figures: () => ({ changeToFaults: figures.changeToFaults.slice(), reportSeconds: figures.reportSeconds }),

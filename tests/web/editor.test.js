@@ -323,3 +323,51 @@ test('autosave: a change survives a reload and is offered back', async () => {
   assert.equal(await page.$eval('#solve', b => b.textContent), 'Solve');
   await context.close();
 });
+
+// A 10 x 10 block of a canvas (in the page's frame if `inFrame`), 0xRRGGBB values.
+function block(selector, x, y, inFrame) {
+  const c = (inFrame ? document.querySelector('iframe').contentDocument : document).querySelector(selector);
+  const d = c.getContext('2d').getImageData(x, y, 10, 10).data;
+  const out = [];
+  for (let i = 0; i < d.length; i += 4) out.push((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
+  return out;
+}
+
+test('"Spielen" plays the world in the game\'s page, a link to play opens it there, a world with faults is not played', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await openEditor(context);
+  // An energy item in the title room, which the game's title screen shows.
+  const world = withCells(builtIn, [[10, 1, 9, 10, '+']]);
+  await page.evaluate(w => window.tamrik.editor.load(w), world);
+  await openRoom(page, 10, 1);
+  const drawn = await page.evaluate(block, '#room', 90, 80);
+  assert.ok(drawn.some(v => v !== 0), 'the item is drawn');
+  const shownIn = async (page, inFrame) => {
+    const read = `(${block})('#screen', 100, 90, ${inFrame})`;
+    const game = inFrame ? "document.querySelector('iframe').contentWindow" : 'window';
+    await page.waitForFunction(`${game}.tamrik && ${game}.tamrik.events.some(e => e.name === 'title') && ${read}.some(v => v !== 0)`,
+                               { timeout: 30000 });
+    return page.evaluate(read);
+  };
+
+  const opened = context.waitForTarget(t => t.url().endsWith('/') && t.type() === 'page');
+  await page.click('#play');
+  const game = await (await opened).page();
+  assert.equal(await page.evaluate(() => window.tamrik.played), '', 'the game took the world');
+  assert.deepEqual(await shownIn(game, false), drawn, 'the game\'s title shows the world\'s title room');
+  await game.close();
+
+  const link = await page.evaluate(() => window.tamrik.playLink());
+  assert.match(link, /editor\.html#play=/);
+  const here = await context.newPage();
+  await here.goto(link, { waitUntil: 'load' });
+  await here.waitForFunction(() => Boolean(window.tamrik && window.tamrik.played), { timeout: 30000 });
+  assert.equal(await here.evaluate(() => window.tamrik.played), '', 'the link to play opened the world in the game');
+  assert.deepEqual(await shownIn(here, true), drawn, 'the game in the page shows the world\'s title room');
+
+  await page.bringToFront();
+  await page.evaluate(() => window.tamrik.editor.setCell(1, 1, 1, 5, '.'));
+  await page.click('#play');
+  assert.equal(await page.$eval('#message', m => m.className), 'error', 'a world with faults is not played');
+  await context.close();
+});
