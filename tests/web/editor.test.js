@@ -176,7 +176,8 @@ test('a broken rule is listed and marked as the checker says it, and goes with u
   await page.keyboard.down('Control'); await page.keyboard.press('z'); await page.keyboard.up('Control');
   assert.deepEqual(await page.evaluate(() => window.tamrik.editor.faults()), []);
   assert.deepEqual(await page.$$eval('#faults li', items => items.map(li => li.className)), ['none']);
-  // The time from a change to its faults shown, for the README.
+  // The time from a change to its faults shown (the room drawn, the world checked, the list and the map shown), for the README.
+  for (let c = 2; c <= 21; c++) await page.evaluate(col => window.tamrik.editor.setCell(3, 1, 12, col, c % 2 ? 'O' : '.'), c);
   const times = (await page.evaluate(() => window.tamrik.figures().changeToFaults)).sort((a, b) => a - b);
   console.log(`# editor: a change to its faults shown: median ${times[Math.floor(times.length / 2)].toFixed(1)} ms, ` +
               `most ${times[times.length - 1].toFixed(1)} ms over ${times.length} changes`);
@@ -206,6 +207,11 @@ test('the report is the native program\'s for the built-in world, a wall that ma
     assert.equal(shown, expected, `${c.name}: the report is --solve --report --world's`);
     console.log(`# editor: report of ${c.name}: ${inPage.toFixed(2)} s in the page, ${natively.toFixed(2)} s natively with -j 1`);
   }
+  // Once the worker has its program: the built-in world again.
+  await page.evaluate(w => window.tamrik.editor.load(w), builtIn);
+  const again = Date.now();
+  await page.evaluate(() => window.tamrik.editor.report());
+  console.log(`# editor: report of the built-in world again: ${((Date.now() - again) / 1000).toFixed(2)} s in the page`);
   // The map marks the rooms the report answers for.
   assert.ok(await page.evaluate(() => document.getElementById('report').textContent.length > 0));
   await context.close();
