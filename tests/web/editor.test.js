@@ -177,7 +177,7 @@ test('a broken rule is listed and marked as the checker says it, and goes with u
   assert.deepEqual(await page.evaluate(() => window.tamrik.editor.faults()), []);
   assert.deepEqual(await page.$$eval('#faults li', items => items.map(li => li.className)), ['none']);
   // The time from a change to its faults shown (the room drawn, the world checked, the list and the map shown), for the README.
-  for (let c = 2; c <= 21; c++) await page.evaluate(col => window.tamrik.editor.setCell(3, 1, 12, col, c % 2 ? 'O' : '.'), c);
+  for (let c = 2; c <= 21; c++) await page.evaluate((col, ch) => window.tamrik.editor.setCell(3, 1, 12, col, ch), c, c % 2 ? 'O' : '.');
   const times = (await page.evaluate(() => window.tamrik.figures().changeToFaults)).sort((a, b) => a - b);
   console.log(`# editor: a change to its faults shown: median ${times[Math.floor(times.length / 2)].toFixed(1)} ms, ` +
               `most ${times[times.length - 1].toFixed(1)} ms over ${times.length} changes`);
