@@ -10,6 +10,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
+#include <tuple>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,6 +22,8 @@
 #include "text/language.h"
 #include "text/screen_text.h"
 #include "text/catalogue.h"
+#include "world/world_check.h"
+#include "world/world_text.h"
 #include "test_support.h"
 
 namespace tamrik {
@@ -257,6 +263,62 @@ TEST(Catalogue, TheBuildReadsPoFilesAsGettextDoes) {
     builtTable(b.po, error);
     EXPECT_NE(error.find(b.says), std::string::npos) << b.po << "\n" << error;
   }
+}
+
+// The editor lists the checker's faults in the page's language: every line the
+// checker prints for a rule of the world matches one of the editor's fault
+// texts, each of them is met by some broken world, and in English the page
+// says the checker's own words.
+TEST(Catalogue, TheEditorSaysEveryFaultOfTheCheckerInItsWords) {
+  using Cell = std::tuple<int, int, int, int, char>;
+  const std::vector<std::vector<Cell>> broken = {
+      {{3, 1, 1, 5, '.'}, {3, 5, 18, 5, '.'}, {1, 3, 5, 1, '.'}, {10, 3, 5, 30, '.'}},  // the outer border
+      {{7, 1, 5, 1, '.'}},                                                              // a sealed room
+      {{3, 1, 18, 10, '.'}, {5, 3, 1, 10, '.'}, {4, 1, 10, 30, '.'}, {3, 4, 5, 1, '.'}},   // openings that do not meet
+      {{3, 5, 17, 1, '.'}},                                                             // no barrier before (2, 5)
+  };
+  std::vector<std::vector<Cell>> cases = broken;
+  // (6, 1) walled off from (5, 1); every opening out of (1, 1) a barrier.
+  std::vector<Cell> walled, barred;
+  for (int r = 1; r <= kRoomRows; ++r) {
+    walled.push_back({6, 1, r, 1, 'M'});
+    walled.push_back({5, 1, r, 30, 'M'});
+    if (builtInWorld().row(1, 1, r)[29] == '.') barred.push_back({1, 1, r, 30, 'P'});
+  }
+  cases.push_back(walled);
+  cases.push_back(barred);
+  std::vector<std::pair<std::regex, std::string_view>> patterns;
+  for (const EditorText& t : editorTexts()) {
+    if (t.checkerLine.empty()) continue;
+    std::string re;
+    for (char c : std::string(t.checkerLine)) re += std::string(std::strchr("().\"", c) ? "\\" : "") + c;
+    patterns.emplace_back(std::regex("^" + std::regex_replace(re, std::regex("\\{[a-z]+\\}"), "(.+)") + "$"), t.checkerLine);
+    EXPECT_EQ(editorText("en", t.german), t.checkerLine) << "the English of \"" << t.german << "\"";
+  }
+  std::set<std::string_view> met;
+  for (const auto& cells : cases) {
+    WorldData world = builtInWorld();
+    for (const auto& [x, y, r, c, ch] : cells)
+      world.rooms[static_cast<std::size_t>((y - 1) * kWorldWidth + x - 1)][static_cast<std::size_t>(r - 1)]
+                 [static_cast<std::size_t>(c - 1)] = ch;
+    const std::vector<std::string> faults = checkWorldRules(world);
+    EXPECT_FALSE(faults.empty());
+    for (const std::string& line : faults) {
+      std::smatch at;
+      ASSERT_TRUE(std::regex_match(line, at, std::regex("^room \\(\\d+, \\d+\\)( row \\d+ column \\d+)?: (.*)$"))) << line;
+      const std::string end = at[2];
+      int matches = 0;
+      for (const auto& [re, text] : patterns)
+        if (std::regex_match(end, re)) {
+          ++matches;
+          met.insert(text);
+        }
+      EXPECT_EQ(matches, 1) << line;
+    }
+  }
+  for (const auto& [re, text] : patterns) EXPECT_TRUE(met.count(text)) << "no broken world makes: " << text;
+  EXPECT_EQ(editorText("en", "Raum {room}, Zeile {row}, Spalte {column}: {fault}"), "room {room} row {row} column {column}: {fault}");
+  EXPECT_EQ(editorText("en", "Raum {room}: {fault}"), "room {room}: {fault}");
 }
 
 }  // namespace

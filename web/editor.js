@@ -283,6 +283,30 @@
     });
     showFaults();
   }
+  // A checker's line in the page's language: its place, and its fault by the
+  // editor's text for it (the checker's own line where there is none).
+  let faultTexts = [];  // [{re, names, german}]
+  function readFaultTexts() {
+    faultTexts = JSON.parse(tools.UTF8ToString(tools._tamrik_editor_faults())).map(([pattern, german]) => {
+      const names = [];
+      const re = pattern.replace(/[.*+?^$()|[\]\\]/g, '\\$&').replace(/\{([a-z]+)\}/g, (_, name) => { names.push(name); return '(.+)'; });
+      return { re: new RegExp('^' + re + '$'), names, german };
+    });
+  }
+  function faultText(line) {
+    const m = /^room (\(\d+, \d+\))(?: row (\d+) column (\d+))?: (.*)$/.exec(line);
+    if (!m) return line;
+    for (const f of faultTexts) {
+      const v = f.re.exec(m[4]);
+      if (!v) continue;
+      const values = {};
+      f.names.forEach((name, k) => { values[name] = v[k + 1]; });
+      const fault = t(f.german, values);
+      return m[2] ? t('Raum {room}, Zeile {row}, Spalte {column}: {fault}', { room: m[1], row: m[2], column: m[3], fault })
+        : t('Raum {room}: {fault}', { room: m[1], fault });
+    }
+    return line;
+  }
   function showFaults() {
     const list = $('faults');
     list.textContent = '';
@@ -295,7 +319,8 @@
     }
     faults.forEach((line, k) => {
       const li = document.createElement('li');
-      li.textContent = line;
+      li.textContent = faultText(line);
+      li.title = line;
       const place = faultPlaces[k];
       if (place.room >= 0)
         li.addEventListener('click', () => openTheRoom(place.room, { row: place.row || cursor.row, column: place.column || cursor.column }));
@@ -786,6 +811,7 @@
     builtInText = run(['--dump-world']).out;
     legend = JSON.parse(tools.UTF8ToString(tools._tamrik_legend()));
     kinds = tools.UTF8ToString(tools._tamrik_room_kinds());
+    readFaultTexts();
     showPalette();
     chooseTile('M');
     chooseTool('paint');

@@ -145,6 +145,18 @@ EMSCRIPTEN_KEEPALIVE const char* tamrik_editor_texts(const char* code) {
   return answer(s + "}");
 }
 
+// The faults the checker finds, as the editor lists them: a JSON list of
+// [the end of the checker's line with {words} to fill in, the German text].
+EMSCRIPTEN_KEEPALIVE const char* tamrik_editor_faults() {
+  std::string s = "[";
+  for (const tamrik::EditorText& t : tamrik::editorTexts()) {
+    if (t.checkerLine.empty()) continue;
+    if (s.size() > 1) s += ",";
+    s += "[" + json(t.checkerLine) + "," + json(t.german) + "]";
+  }
+  return answer(s + "]");
+}
+
 // The table of tiles, for the palette: a JSON list of {ch, name, role, cls}
 // (cls: 0 open, 1 solid, 2 harmful, as a new game gives it).
 EMSCRIPTEN_KEEPALIVE const char* tamrik_legend() {

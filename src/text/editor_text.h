@@ -14,6 +14,9 @@ namespace tamrik {
 struct EditorText {
   std::string_view german;
   std::string_view note;
+  // For a fault of the world: the end of the line `tamrik --check-world` prints
+  // for it (after the room, row and column), which this text says in the page's language.
+  std::string_view checkerLine = {};
 };
 
 // Every text of the world editor's page, in the order of the page.

@@ -162,7 +162,13 @@ test('a broken rule is listed and marked as the checker says it, and goes with u
   const faults = await page.evaluate(() => window.tamrik.editor.faults());
   assert.ok(faults.length > 0);
   assert.deepEqual(faults, nativeFaults(broken), 'the faults are the lines of --check-world');
-  assert.deepEqual(await page.$$eval('#faults li', items => items.map(li => li.textContent)), faults, 'listed');
+  // Listed in the page's language: German, then English in the checker's own words.
+  assert.deepEqual(await page.$$eval('#faults li', items => items.map(li => li.textContent)),
+                   ['Raum (4, 1), Zeile 10, Spalte 30: Rechts offen, aber der Raum (5, 1) daneben ist dort geschlossen.'],
+                   'listed in German');
+  await page.select('#language', 'en');
+  assert.deepEqual(await page.$$eval('#faults li', items => items.map(li => li.textContent)), faults, 'listed in English');
+  await page.select('#language', 'de');
   // A click on the fault goes to its cell, which is marked in red; the room is framed red on the map.
   await page.click('#faults li');
   const marked = await page.evaluate(() => {
