@@ -22,6 +22,7 @@
 #include "text/language.h"
 #include "text/screen_text.h"
 #include "text/catalogue.h"
+#include "world/legend.h"
 #include "world/world_check.h"
 #include "world/world_text.h"
 #include "test_support.h"
@@ -319,6 +320,21 @@ TEST(Catalogue, TheEditorSaysEveryFaultOfTheCheckerInItsWords) {
   for (const auto& [re, text] : patterns) EXPECT_TRUE(met.count(text)) << "no broken world makes: " << text;
   EXPECT_EQ(editorText("en", "Raum {room}, Zeile {row}, Spalte {column}: {fault}"), "room {room} row {row} column {column}: {fault}");
   EXPECT_EQ(editorText("en", "Raum {room}: {fault}"), "room {room}: {fault}");
+}
+
+// The palette names every tile and says what it does in the page's language,
+// in English in the words of the tile legend.
+TEST(Catalogue, TheEditorNamesEveryTileOfTheLegend) {
+  for (const TileKind& k : kLegend)
+    for (const bool role : {false, true}) {
+      int texts = 0;
+      for (const EditorText& t : editorTexts())
+        if (t.tile == k.ch && t.role == role) {
+          ++texts;
+          EXPECT_EQ(editorText("en", t.german), role ? k.role : k.name) << k.ch;
+        }
+      EXPECT_EQ(texts, 1) << "the tile " << k.ch << (role ? ": what it does" : ": its name");
+    }
 }
 
 }  // namespace

@@ -89,8 +89,16 @@
     for (const [k, v] of Object.entries(values)) s = s.split('{' + k + '}').join(String(v));
     return s;
   }
+  // The tile legend, each tile's name and what it does in the page's language.
+  function readLegend() { return JSON.parse(tools.UTF8ToString(withString(language, at => tools._tamrik_legend(at)))); }
   function showLanguage() {
     texts = JSON.parse(tools.UTF8ToString(withString(language, at => tools._tamrik_editor_texts(at))));
+    legend = readLegend();
+    for (const b of $('palette').children) {
+      const k = tileOf(b.dataset.ch);
+      b.title = k.role;
+      b.querySelector('span').textContent = k.name;
+    }
     document.documentElement.lang = language;
     $('language').value = language;
     for (const el of document.querySelectorAll('[data-t]')) el.textContent = t(el.dataset.t);
@@ -809,7 +817,7 @@
   const ready = (async () => {
     await toolsLoaded;
     builtInText = run(['--dump-world']).out;
-    legend = JSON.parse(tools.UTF8ToString(tools._tamrik_legend()));
+    legend = readLegend();
     kinds = tools.UTF8ToString(tools._tamrik_room_kinds());
     readFaultTexts();
     showPalette();

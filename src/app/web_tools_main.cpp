@@ -157,14 +157,20 @@ EMSCRIPTEN_KEEPALIVE const char* tamrik_editor_faults() {
   return answer(s + "]");
 }
 
-// The table of tiles, for the palette: a JSON list of {ch, name, role, cls}
-// (cls: 0 open, 1 solid, 2 harmful, as a new game gives it).
-EMSCRIPTEN_KEEPALIVE const char* tamrik_legend() {
+// The table of tiles, for the palette: a JSON list of {ch, name, role, cls},
+// the name and the role in a language ("de", "en") (cls: 0 open, 1 solid, 2
+// harmful, as a new game gives it).
+EMSCRIPTEN_KEEPALIVE const char* tamrik_legend(const char* code) {
+  const auto said = [code](const tamrik::TileKind& k, bool role) {
+    for (const tamrik::EditorText& t : tamrik::editorTexts())
+      if (t.tile == k.ch && t.role == role) return tamrik::editorText(code, t.german);
+    return role ? k.role : k.name;
+  };
   std::string s = "[";
   for (const tamrik::TileKind& k : tamrik::kLegend) {
     if (s.size() > 1) s += ",";
-    s += "{\"ch\":" + json(std::string_view(&k.ch, 1)) + ",\"name\":" + json(k.name) + ",\"role\":" + json(k.role) +
-         ",\"cls\":" + std::to_string(static_cast<int>(k.startClass)) + "}";
+    s += "{\"ch\":" + json(std::string_view(&k.ch, 1)) + ",\"name\":" + json(said(k, false)) +
+         ",\"role\":" + json(said(k, true)) + ",\"cls\":" + std::to_string(static_cast<int>(k.startClass)) + "}";
   }
   return answer(s + "]");
 }

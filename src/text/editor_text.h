@@ -17,6 +17,10 @@ struct EditorText {
   // For a fault of the world: the end of the line `tamrik --check-world` prints
   // for it (after the room, row and column), which this text says in the page's language.
   std::string_view checkerLine = {};
+  // For a tile of the palette: its map character, and whether the text is what
+  // the tile does (else its name), as the tile legend says it in English.
+  char tile = 0;
+  bool role = false;
 };
 
 // Every text of the world editor's page, in the order of the page.

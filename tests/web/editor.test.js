@@ -331,8 +331,12 @@ test('autosave: a change survives a reload and is offered back', async () => {
   await page.click('#restoreYes');
   assertWorld(await text(page), withCells(builtIn, [[2, 1, 5, 5, 'O']]), 'and taken back');
   // The page in English, from the catalogue.
+  assert.equal(await page.$eval('#palette button[data-ch="X"] span', s => s.textContent), 'tödlicher Boden');
   await page.select('#language', 'en');
   assert.equal(await page.$eval('#solve', b => b.textContent), 'Solve');
+  // The palette in the words of the tile legend.
+  assert.equal(await page.$eval('#palette button[data-ch="X"] span', s => s.textContent), 'deadly ground');
+  assert.equal(await page.$eval('#palette button[data-ch="X"]', b => b.title), 'standing on it empties the energy at once');
   await context.close();
 });
 
