@@ -748,11 +748,12 @@
   $('play').addEventListener('click', () => {
     if (faults.length) return say(t('Die Welt hat Fehler und kann nicht gespielt werden.'), 'error');
     const w = window.open('./', '_blank');
-    if (!w) return;
+    // Where the browser opens no other page, the game fills this one.
+    if (!w) return playHere(worldText(), worldName);
     handWorld(() => (w.closed ? null : w), worldText(), worldName);
   });
   // The link's second form: the game fills the page.
-  function playHere(text) {
+  function playHere(text, name = 'welt.txt') {
     document.body.textContent = '';
     const frame = document.createElement('iframe');
     frame.src = './';
@@ -760,7 +761,7 @@
     frame.style.cssText = 'position:fixed;inset:0;width:100%;height:100%;border:0';
     document.body.appendChild(frame);
     frame.addEventListener('load', () => frame.focus());
-    handWorld(() => frame.contentWindow, text, 'welt.txt');
+    handWorld(() => frame.contentWindow, text, name);
   }
 
   // --- autosave: the world kept in the browser after every change ---
