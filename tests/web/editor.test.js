@@ -213,11 +213,7 @@ test('the report is the native program\'s for the built-in world, a wall that ma
     assert.equal(shown, expected, `${c.name}: the report is --solve --report --world's`);
     console.log(`# editor: report of ${c.name}: ${inPage.toFixed(2)} s in the page, ${natively.toFixed(2)} s natively with -j 1`);
   }
-  // Once the worker has its program: the built-in world again.
-  await page.evaluate(w => window.tamrik.editor.load(w), builtIn);
-  const again = Date.now();
-  await page.evaluate(() => window.tamrik.editor.report());
-  console.log(`# editor: report of the built-in world again: ${((Date.now() - again) / 1000).toFixed(2)} s in the page`);
+
   // The map marks the rooms the report answers for.
   assert.ok(await page.evaluate(() => document.getElementById('report').textContent.length > 0));
   await context.close();
@@ -254,6 +250,15 @@ test('a shared link opens the world byte for byte; a cut or altered link is refu
   const other = await openEditor(context, link);
   assert.equal(await text(other), world, 'the link carries the world byte for byte');
   assert.notEqual(await other.$eval('#message', m => m.className), 'error');
+  // A world of LF line ends without the end marker: edited in place and carried as it is.
+  const unix = world.replace(/\r/g, '\n').replace(/\x1a$/, '');
+  await other.evaluate(w => window.tamrik.editor.load(w), unix);
+  await other.evaluate(() => window.tamrik.editor.setCell(2, 1, 5, 5, 'O'));
+  const edited = withCells(unix, [[2, 1, 5, 5, 'O']]);
+  assert.equal(await text(other), edited, 'an LF world edited keeps its line ends');
+  const third = await openEditor(context, await other.evaluate(() => window.tamrik.editor.link()));
+  assert.equal(await text(third), edited, 'and its link carries them');
+  await third.close();
   const data = link.slice(link.lastIndexOf('.') + 1);
   const altered = link.slice(0, link.length - data.length) + (data[5] === 'A' ? 'B' : 'A') + data.slice(1, 5) + data.slice(6);
   for (const [what, url] of [['cut', link.slice(0, link.length - 40)], ['altered', altered],
