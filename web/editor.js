@@ -508,7 +508,7 @@
     const target = e.target;
     if (target && target.closest && target.closest('input, select, textarea')) return;
     if (target && target.closest && target.closest('button, a') && (e.key === 'Enter' || e.key === ' ')) return;
-    if (!lines.length) return;
+    if (!lines.length || !$('testGame').hidden) return;
     const ctrl = e.ctrlKey || e.metaKey, key = e.key;
     let handled = true;
     if (ctrl && (key === 'z' || key === 'Z') && !e.shiftKey) undo();
@@ -752,6 +752,33 @@
     if (!w) return playHere(worldText(), worldName);
     handWorld(() => (w.closed ? null : w), worldText(), worldName);
   });
+  // A test game from the cursor's cell of the open room, over the editor: a
+  // program of its own that never saves, so the player's slots stay as they are.
+  function testGame() {
+    if (faults.length) return say(t('Die Welt hat Fehler und kann nicht gespielt werden.'), 'error');
+    const room = openRoom, at = cursor;
+    window.tamrikTestGame = { name: worldName, bytes: bytesOf(worldText()), roomX: room % 10 + 1, roomY: Math.floor(room / 10) + 1,
+                              x: (at.column - 1) * 10, y: (at.row - 1) * 10, fault: null };
+    $('testText').textContent = t('Testspiel ab Raum {room}, Zeile {row}, Spalte {column}: es wird nie gespeichert.',
+      { room: roomName(room), row: at.row, column: at.column });
+    const box = $('testGame');
+    const old = box.querySelector('iframe');
+    if (old) old.remove();
+    const frame = document.createElement('iframe');
+    frame.title = 'Tamrik – Test';
+    frame.src = 'test.html' + version;
+    box.appendChild(frame);
+    box.hidden = false;
+    frame.addEventListener('load', () => frame.focus());
+  }
+  function closeTestGame() {
+    const box = $('testGame'), frame = box.querySelector('iframe');
+    if (frame) frame.remove();
+    box.hidden = true;
+  }
+  $('testRoom').addEventListener('click', testGame);
+  $('testClose').addEventListener('click', closeTestGame);
+
   // The link's second form: the game fills the page.
   function playHere(text, name = 'welt.txt') {
     document.body.textContent = '';

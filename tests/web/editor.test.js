@@ -392,3 +392,29 @@ test('"Spielen" plays the world in the game\'s page, a link to play opens it the
   assert.equal(await page.$eval('#message', m => m.className), 'error', 'a world with faults is not played');
   await context.close();
 });
+
+test('a test game starts in the open room at the cursor, marked as a test, and closes back to the editor', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await openEditor(context);
+  await openRoom(page, 3, 1);
+  // The cursor to row 5, column 2 (an open cell), by the pick tool's click.
+  await page.click('#toolPick');
+  const at = await cellCentre(page, 5, 2);
+  await page.mouse.click(at.x, at.y);
+  await page.click('#testRoom');
+  assert.equal(await page.$eval('#testGame', b => b.hidden), false);
+  assert.match(await page.$eval('#testText', p => p.textContent), /Raum \(3, 1\), Zeile 5, Spalte 2: es wird nie gespeichert/);
+  const game = "document.querySelector('#testGame iframe').contentWindow";
+  await page.waitForFunction(`${game}.tamrik && ${game}.tamrik.events.some(e => e.name === 'roomStart')`, { timeout: 30000 });
+  assert.equal(await page.evaluate(() => window.tamrikTestGame.fault), '', 'the test game took the world');
+  const events = await page.evaluate(`${game}.tamrik.events.map(e => e.name)`);
+  assert.deepEqual(events.slice(0, 2), ['newGame', 'roomStart'], 'no title: the game starts at once');
+  await page.evaluate(`${game}.tamrik.watch(true)`);
+  await page.waitForFunction(`${game}.tamrik.frames.length > 0`, { timeout: 30000 });
+  const frame = JSON.parse(await page.evaluate(`${game}.tamrik.frames[0]`));
+  assert.deepEqual([frame.roomX, frame.roomY], [3, 1], 'in the open room');
+  await page.click('#testClose');
+  assert.equal(await page.$eval('#testGame', b => b.hidden), true);
+  assert.equal(await page.$('#testGame iframe'), null, 'the test game is gone');
+  await context.close();
+});

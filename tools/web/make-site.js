@@ -69,13 +69,29 @@ const tools = ['tamrik_tools.js', 'tamrik_tools.wasm'];
 // The world editor: its page and what it runs (the command line's program
 // too). The game's visit fetches none of it; the editor keeps its files in
 // the site's cache on its own first visit.
-const editor = ['editor.html', 'editor.js', 'editor.css', 'editor-worker.js'];
+const editor = ['editor.html', 'editor.js', 'editor.css', 'editor-worker.js', 'test.html', 'test.js',
+                'tamrik_test.js', 'tamrik_test.wasm'];
 
 (async () => {
   fs.rmSync(site, { recursive: true, force: true });
   fs.mkdirSync(site, { recursive: true });
-  for (const f of ['index.html', 'page.js', 'page.css', ...editor]) fs.copyFileSync(path.join(web, f), path.join(site, f));
-  for (const f of ['tamrik.js', 'tamrik.wasm', ...tools]) fs.copyFileSync(path.join(build, f), path.join(site, f));
+  for (const f of ['index.html', 'page.js', 'page.css', 'editor.html', 'editor.js', 'editor.css', 'editor-worker.js', 'test.js'])
+    fs.copyFileSync(path.join(web, f), path.join(site, f));
+  for (const f of ['tamrik.js', 'tamrik.wasm', ...tools, 'tamrik_test.js', 'tamrik_test.wasm'])
+    fs.copyFileSync(path.join(build, f), path.join(site, f));
+  // The editor's test game: the game's page with the program that starts in a
+  // room and never saves, and the script that hands it the editor's world.
+  {
+    let test = fs.readFileSync(path.join(web, 'index.html'), 'utf8');
+    const swap = (from, to) => {
+      if (!test.includes(from)) throw new Error(`index.html has no ${from}`);
+      test = test.replace(from, to);
+    };
+    swap('<title>Tamrik</title>', '<title>Tamrik – Test</title>');
+    swap('<script src="tamrik.js" async></script>', '<script src="test.js"></script>\n<script src="tamrik_test.js" async></script>');
+    test = test.replace(/\n *<a id="editorLink"[^>]*>[^<]*<\/a>/, '');
+    fs.writeFileSync(path.join(site, 'test.html'), test);
+  }
 
   // The icon: the figure's 10 x 10 bitmap, each pixel a block, centred in a square, as the desktop icon.
   const fig = await figure();
@@ -113,7 +129,8 @@ const editor = ['editor.html', 'editor.js', 'editor.css', 'editor-worker.js'];
   const hash = crypto.createHash('sha256');
   for (const f of files) hash.update(f).update(fs.readFileSync(path.join(site, f)));
   const version = hash.digest('hex').slice(0, 16);
-  const versioned = ['page.css', 'page.js', 'tamrik.js', 'tamrik.wasm', ...tools, 'editor.js', 'editor.css', 'editor-worker.js'];
+  const versioned = ['page.css', 'page.js', 'tamrik.js', 'tamrik.wasm', ...tools, 'editor.js', 'editor.css', 'editor-worker.js',
+                     'test.js', 'tamrik_test.js', 'tamrik_test.wasm'];
   let index = fs.readFileSync(path.join(site, 'index.html'), 'utf8');
   for (const f of ['page.css', 'page.js', 'tamrik.js']) {
     const ref = new RegExp(`(href|src)="${f.replace('.', '\\.')}"`);
@@ -128,6 +145,13 @@ const editor = ['editor.html', 'editor.js', 'editor.css', 'editor-worker.js'];
     editorPage = editorPage.replace(ref, `$1="${f}?v=${version}"`);
   }
   fs.writeFileSync(path.join(site, 'editor.html'), editorPage);
+  let testPage = fs.readFileSync(path.join(site, 'test.html'), 'utf8');
+  for (const f of ['page.css', 'page.js', 'test.js', 'tamrik_test.js']) {
+    const ref = new RegExp(`(href|src)="${f.replace('.', '\\.')}"`);
+    if (!ref.test(testPage)) throw new Error(`test.html does not name ${f}`);
+    testPage = testPage.replace(ref, `$1="${f}?v=${version}"`);
+  }
+  fs.writeFileSync(path.join(site, 'test.html'), testPage);
   const editorFiles = [...editor, ...tools].map(f => (versioned.includes(f) ? `${f}?v=${version}` : f));
   const editorScript = fs.readFileSync(path.join(site, 'editor.js'), 'utf8');
   if (!editorScript.includes('/*@EDITOR_FILES@*/[]') || !editorScript.includes("'@CACHE@'"))
