@@ -309,7 +309,7 @@ test('the editor works offline after one visit, and its transfer is told', async
   const page = await openEditor(context, own.url + 'editor.html');
   await page.evaluate(() => window.tamrik.offline);
   await page.evaluate(async () => { await navigator.serviceWorker.ready; });
-  const fetched = [...new Set(own.sent.map(s => s.path))].filter(p => /^\/(editor|tamrik_tools)/.test(p)).sort();
+  const fetched = [...new Set(own.sent.map(s => s.path))].filter(p => /^\/(editor|tamrik_tools|tamrik_test|test)/.test(p)).sort();
   const bytes = fetched.reduce((sum, p) => sum + zlib.gzipSync(fs.readFileSync(path.join(site, p)), { level: 9 }).length, 0);
   console.log(`# editor: its own files ${bytes} bytes gzip -9 (${fetched.join(', ')})`);
   await own.close();
@@ -321,6 +321,12 @@ test('the editor works offline after one visit, and its transfer is told', async
   assert.equal(await page.evaluate(() => window.tamrik.editor.report()),
                native(withCells(builtIn, [[1, 1, 1, 5, '.']]), ['--solve', '--report', '--world', 'WORLD', '-j', '1']),
                'solved with no network');
+  await page.evaluate(() => window.tamrik.editor.setCell(1, 1, 1, 5, ';'));
+  await page.click('#testRoom');
+  await page.waitForFunction(() => {
+    const game = document.querySelector('#testGame iframe').contentWindow;
+    return game.tamrik && game.tamrik.events.some(e => e.name === 'roomStart');
+  }, { timeout: 30000 });
   await context.close();
 });
 
