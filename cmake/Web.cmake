@@ -52,6 +52,14 @@ target_link_libraries(tamrik_single PRIVATE ${TAMRIK_WEB_GAME_LIBS})
 target_link_options(tamrik_single PRIVATE ${TAMRIK_WEB_LINK_OPTIONS} -sSINGLE_FILE=1)
 set_target_properties(tamrik_single PROPERTIES SUFFIX ".js")
 
+# The world editor's test game: the game, whose first game starts in a room the
+# editor gives and which never saves; fetched only by the editor.
+add_executable(tamrik_test src/app/web_main.cpp)
+target_link_libraries(tamrik_test PRIVATE ${TAMRIK_WEB_GAME_LIBS})
+target_link_options(tamrik_test PRIVATE ${TAMRIK_WEB_LINK_OPTIONS})
+target_compile_definitions(tamrik_test PRIVATE TAMRIK_TEST_GAME)
+set_target_properties(tamrik_test PROPERTIES SUFFIX ".js")
+
 # The command line (headless runs, world checks, the solver) as a program of its
 # own, TamrikTools(): the page fetches it only when it first runs one. It never
 # waits, so it has no Asyncify; its files are in memory.
@@ -64,10 +72,10 @@ set(TAMRIK_WEB_TOOLS_LINK_OPTIONS
   -sEXPORTED_FUNCTIONS=_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,stringToUTF8,lengthBytesUTF8)
 add_executable(tamrik_tools src/app/web_tools_main.cpp)
-target_link_libraries(tamrik_tools PRIVATE tamrik_app)
+target_link_libraries(tamrik_tools PRIVATE tamrik_app tamrik_png)
 target_link_options(tamrik_tools PRIVATE ${TAMRIK_WEB_TOOLS_LINK_OPTIONS})
 set_target_properties(tamrik_tools PROPERTIES SUFFIX ".js")
 add_executable(tamrik_tools_single src/app/web_tools_main.cpp)
-target_link_libraries(tamrik_tools_single PRIVATE tamrik_app)
+target_link_libraries(tamrik_tools_single PRIVATE tamrik_app tamrik_png)
 target_link_options(tamrik_tools_single PRIVATE ${TAMRIK_WEB_TOOLS_LINK_OPTIONS} -sSINGLE_FILE=1)
 set_target_properties(tamrik_tools_single PROPERTIES SUFFIX ".js")

@@ -10,13 +10,21 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
+#include <tuple>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "pc/cp437.h"
+#include "text/editor_text.h"
 #include "text/language.h"
 #include "text/screen_text.h"
 #include "text/catalogue.h"
+#include "world/legend.h"
+#include "world/world_check.h"
+#include "world/world_text.h"
 #include "test_support.h"
 
 namespace tamrik {
@@ -37,8 +45,15 @@ std::vector<std::string> splitLines(std::string_view text) {
 
 int lineCount(std::string_view text) { return static_cast<int>(splitLines(text).size()); }
 
-// Everything wrong with a language's texts, one line each.
-std::vector<std::string> faultsOf(const Language& language) {
+// The translations of the editor's page in a language, by its code.
+std::span<const Translation> editorEntriesOf(std::string_view code) {
+  for (const TranslationTable& table : builtInEditorTranslations())
+    if (table.code == code) return table.entries;
+  return {};
+}
+
+// Everything wrong with a language's texts (the game's and the editor's), one line each.
+std::vector<std::string> faultsOf(const Language& language, std::span<const Translation> editor) {
   std::vector<std::string> faults;
   const bool source = language.code() == "de";
   auto fault = [&](std::string_view german, const std::string& why) {
@@ -47,11 +62,28 @@ std::vector<std::string> faultsOf(const Language& language) {
   const std::vector<CatalogueText> all = catalogueTexts();
   for (const CatalogueText& t : all) {
     const Translation* entry = language.find(t.german);
+    if (t.page) {
+      entry = nullptr;
+      for (const Translation& e : editor) entry = e.german == t.german ? &e : entry;
+    }
     if (!source && (!entry || entry->text.empty())) {
       fault(t.german, "no translation");
       continue;
     }
-    const std::string_view text = language.text(t.german);
+    const std::string_view text = t.page ? (entry ? entry->text : t.german) : language.text(t.german);
+    if (t.page) {
+      // The editor's page shows any character on one line; the words in braces are the page's to fill in.
+      if (text.find('\n') != std::string_view::npos) fault(t.german, "a text of the page is one line");
+      const auto braces = [](std::string_view s) {
+        std::vector<std::string> words;
+        for (std::size_t at = s.find('{'); at != std::string_view::npos; at = s.find('{', at + 1))
+          words.emplace_back(s.substr(at, s.find('}', at) - at + 1));
+        std::sort(words.begin(), words.end());
+        return words;
+      };
+      if (braces(text) != braces(t.german)) fault(t.german, "the words in braces must be those of the German text");
+      continue;
+    }
     std::vector<std::string> lines;
     for (const std::string& utf8 : splitLines(text)) {
       bool complete = true;
@@ -83,9 +115,19 @@ std::vector<std::string> faultsOf(const Language& language) {
     fault(text::kYesKey, "the keys for yes and no must differ, also from J and N");
   // An entry for a text the game no longer shows is a translator's lost work.
   for (const Translation& e : language.entries()) {
-    bool shownSomewhere = false;
-    for (const CatalogueText& t : all) shownSomewhere = shownSomewhere || t.german == e.german;
-    if (!shownSomewhere) fault(e.german, "the game has no such text");
+    bool shownSomewhere = false, onThePage = false;
+    for (const CatalogueText& t : all) {
+      shownSomewhere = shownSomewhere || (t.german == e.german && !t.page);
+      onThePage = onThePage || (t.german == e.german && t.page);
+    }
+    // The editor's texts stay out of the game's table (their comment "World editor." keeps them apart).
+    if (onThePage && !shownSomewhere) fault(e.german, "a text of the world editor among the game's texts");
+    else if (!shownSomewhere) fault(e.german, "the game has no such text");
+  }
+  for (const Translation& e : editor) {
+    bool onThePage = false;
+    for (const CatalogueText& t : all) onThePage = onThePage || (t.german == e.german && t.page);
+    if (!onThePage) fault(e.german, "the world editor has no such text");
   }
   return faults;
 }
@@ -100,7 +142,7 @@ TEST(Catalogue, EveryTranslationFitsWhereTheGermanStands) {
   ASSERT_NE(findLanguage("en"), nullptr);
   ASSERT_GE(builtInTranslations().size(), 1u);
   for (const std::string& code : languageCodes()) {
-    const std::vector<std::string> faults = faultsOf(*findLanguage(code));
+    const std::vector<std::string> faults = faultsOf(*findLanguage(code), editorEntriesOf(code));
     EXPECT_TRUE(faults.empty()) << joined(faults);
   }
 }
@@ -130,7 +172,7 @@ TEST(Catalogue, TheCheckFindsWhatDoesNotFit) {
     entries.push_back(bad ? Translation{e.german, owned[static_cast<std::size_t>(bad - cases)]} : e);
   }
   entries.push_back({"Kein Text des Spiels", "Not a text of the game"});
-  const std::vector<std::string> faults = faultsOf(Language("xx", entries));
+  const std::vector<std::string> faults = faultsOf(Language("xx", entries), editorEntriesOf("en"));
   EXPECT_EQ(faults.size(), std::size(cases) + 1) << joined(faults);
   for (const Case& c : cases)
     EXPECT_NE(joined(faults).find(c.found), std::string::npos) << c.german << "\n" << joined(faults);
@@ -222,6 +264,77 @@ TEST(Catalogue, TheBuildReadsPoFilesAsGettextDoes) {
     builtTable(b.po, error);
     EXPECT_NE(error.find(b.says), std::string::npos) << b.po << "\n" << error;
   }
+}
+
+// The editor lists the checker's faults in the page's language: every line the
+// checker prints for a rule of the world matches one of the editor's fault
+// texts, each of them is met by some broken world, and in English the page
+// says the checker's own words.
+TEST(Catalogue, TheEditorSaysEveryFaultOfTheCheckerInItsWords) {
+  using Cell = std::tuple<int, int, int, int, char>;
+  const std::vector<std::vector<Cell>> broken = {
+      {{3, 1, 1, 5, '.'}, {3, 5, 18, 5, '.'}, {1, 3, 5, 1, '.'}, {10, 3, 5, 30, '.'}},  // the outer border
+      {{7, 1, 5, 1, '.'}},                                                              // a sealed room
+      {{3, 1, 18, 10, '.'}, {5, 3, 1, 10, '.'}, {4, 1, 10, 30, '.'}, {3, 4, 5, 1, '.'}},   // openings that do not meet
+      {{3, 5, 17, 1, '.'}},                                                             // no barrier before (2, 5)
+  };
+  std::vector<std::vector<Cell>> cases = broken;
+  // (6, 1) walled off from (5, 1); every opening out of (1, 1) a barrier.
+  std::vector<Cell> walled, barred;
+  for (int r = 1; r <= kRoomRows; ++r) {
+    walled.push_back({6, 1, r, 1, 'M'});
+    walled.push_back({5, 1, r, 30, 'M'});
+    if (builtInWorld().row(1, 1, r)[29] == '.') barred.push_back({1, 1, r, 30, 'P'});
+  }
+  cases.push_back(walled);
+  cases.push_back(barred);
+  std::vector<std::pair<std::regex, std::string_view>> patterns;
+  for (const EditorText& t : editorTexts()) {
+    if (t.checkerLine.empty()) continue;
+    std::string re;
+    for (char c : std::string(t.checkerLine)) re += std::string(std::strchr("().\"", c) ? "\\" : "") + c;
+    patterns.emplace_back(std::regex("^" + std::regex_replace(re, std::regex("\\{[a-z]+\\}"), "(.+)") + "$"), t.checkerLine);
+    EXPECT_EQ(editorText("en", t.german), t.checkerLine) << "the English of \"" << t.german << "\"";
+  }
+  std::set<std::string_view> met;
+  for (const auto& cells : cases) {
+    WorldData world = builtInWorld();
+    for (const auto& [x, y, r, c, ch] : cells)
+      world.rooms[static_cast<std::size_t>((y - 1) * kWorldWidth + x - 1)][static_cast<std::size_t>(r - 1)]
+                 [static_cast<std::size_t>(c - 1)] = ch;
+    const std::vector<std::string> faults = checkWorldRules(world);
+    EXPECT_FALSE(faults.empty());
+    for (const std::string& line : faults) {
+      std::smatch at;
+      ASSERT_TRUE(std::regex_match(line, at, std::regex("^room \\(\\d+, \\d+\\)( row \\d+ column \\d+)?: (.*)$"))) << line;
+      const std::string end = at[2];
+      int matches = 0;
+      for (const auto& [re, text] : patterns)
+        if (std::regex_match(end, re)) {
+          ++matches;
+          met.insert(text);
+        }
+      EXPECT_EQ(matches, 1) << line;
+    }
+  }
+  for (const auto& [re, text] : patterns) EXPECT_TRUE(met.count(text)) << "no broken world makes: " << text;
+  EXPECT_EQ(editorText("en", "Raum {room}, Zeile {row}, Spalte {column}: {fault}"), "room {room} row {row} column {column}: {fault}");
+  EXPECT_EQ(editorText("en", "Raum {room}: {fault}"), "room {room}: {fault}");
+}
+
+// The palette names every tile and says what it does in the page's language,
+// in English in the words of the tile legend.
+TEST(Catalogue, TheEditorNamesEveryTileOfTheLegend) {
+  for (const TileKind& k : kLegend)
+    for (const bool role : {false, true}) {
+      int texts = 0;
+      for (const EditorText& t : editorTexts())
+        if (t.tile == k.ch && t.role == role) {
+          ++texts;
+          EXPECT_EQ(editorText("en", t.german), role ? k.role : k.name) << k.ch;
+        }
+      EXPECT_EQ(texts, 1) << "the tile " << k.ch << (role ? ": what it does" : ": its name");
+    }
 }
 
 }  // namespace

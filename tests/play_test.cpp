@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "draw/effects.h"
 #include "draw/animation.h"
 #include "play/life.h"
@@ -511,6 +513,23 @@ TEST(Closing, TheKeyAfterTheScoreReachesTheMenu) {
                                    "menu", "newGame", "roomStart"};
   ASSERT_GE(ev.size(), want.size());
   EXPECT_EQ(std::vector<std::string>(ev.begin(), ev.begin() + static_cast<long>(want.size())), want);
+}
+
+// The world editor's test game starts at once, with no title, in the room and
+// at the place it is given.
+TEST(Flow, ATestGameStartsInItsRoomAndPlace) {
+  test::HeadlessGame g("", 400);
+  g.run([&] { runTestGame(g.game, 3, 1, 10, 40); });
+  const auto ev = g.events();
+  ASSERT_FALSE(ev.empty());
+  EXPECT_EQ(ev.front(), "newGame");
+  EXPECT_EQ(std::count(ev.begin(), ev.end(), "title"), 0);
+  const auto starts = g.roomStarts();
+  ASSERT_FALSE(starts.empty());
+  EXPECT_EQ(starts[0].roomX, 3);
+  EXPECT_EQ(starts[0].roomY, 1);
+  EXPECT_EQ(starts[0].playerX, 10);
+  EXPECT_EQ(starts[0].playerY, 40);
 }
 
 }  // namespace

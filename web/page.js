@@ -832,9 +832,11 @@
   // The build this page is of (page.js?v=VERSION): the program's files are asked for in the same version.
   const version = document.currentScript && document.currentScript.src ? new URL(document.currentScript.src).search : '';
   // The program is fetched and compiled while the page's scripts are read, not
-  // after (the page of one file carries it inside its script).
-  const compiled = version && WebAssembly.compileStreaming
-    ? WebAssembly.compileStreaming(fetch('tamrik.wasm' + version, { credentials: 'same-origin' })) : null;
+  // after: the page names it in a preload link (the page of one file carries
+  // it inside its script and has none).
+  const program = document.querySelector('link[rel="preload"][href*=".wasm"]');
+  const compiled = program && WebAssembly.compileStreaming
+    ? WebAssembly.compileStreaming(fetch(program.href, { credentials: 'same-origin' })) : null;
   window.Module = {
     page,
     locateFile: (file, prefix) => prefix + file + version,

@@ -134,6 +134,17 @@ const char* answer(std::string message) {
   return lastMessage.c_str();
 }
 
+#ifdef TAMRIK_TEST_GAME
+// The world editor's test game (tamrik_test.js, a program of its own): the
+// first game starts in the room the editor gives, and no game of this page
+// is ever saved, so the player's slots stay as they are.
+struct TestStart {
+  int roomX = 1, roomY = 1, x = 10, y = 10;
+};
+std::unique_ptr<TestStart> testStart;
+NoSaveStore testSaves("a test game of the world editor is not saved");
+#endif
+
 }  // namespace
 }  // namespace tamrik
 
@@ -150,12 +161,26 @@ int main() {
     host.setLanguage(chosenLanguage);
     auto pc = std::make_unique<Pc>(host);
     auto game = std::make_unique<Game>(*pc, Random::kDefaultSeed, openedWorld ? *openedWorld : builtInWorld());
+#ifdef TAMRIK_TEST_GAME
+    game->saves = &testSaves;
+#else
     game->saves = &saves;
+#endif
     game->warn = [](const std::string& message) { tamrik_js_warn(message.c_str()); };
     game->language = chosenLanguage;
     try {
       const LiveGame live(*game);
+#ifdef TAMRIK_TEST_GAME
+      if (testStart) {
+        const TestStart at = *testStart;
+        testStart.reset();
+        runTestGame(*game, at.roomX, at.roomY, at.x, at.y);
+      } else {
+        runProgram(*game);
+      }
+#else
       runProgram(*game);
+#endif
     } catch (const EndOfRun&) {
       // The page asked for a new start (another world): it comes at once.
       continue;
@@ -236,6 +261,21 @@ EMSCRIPTEN_KEEPALIVE const char* tamrik_open_world(const char* name, const char*
   host.requestStop();
   return answer("");
 }
+
+#ifdef TAMRIK_TEST_GAME
+// The test game's world and its start: the figure at (x, y) in room (roomX,
+// roomY). Given before the program starts, its first game is that one; ""
+// or the world's fault, as tamrik_open_world says it.
+EMSCRIPTEN_KEEPALIVE const char* tamrik_test_game(const char* name, const char* bytes, int size, int roomX, int roomY,
+                                                  int x, int y) {
+  const std::string fault = tamrik_open_world(name, bytes, size);
+  if (!fault.empty()) return answer(fault);
+  if (roomX < 1 || roomX > kWorldWidth || roomY < 1 || roomY > kWorldHeight || x < 0 || x > 290 || y < 0 || y > 170)
+    return answer("there is no such place for a test game");
+  testStart = std::make_unique<TestStart>(TestStart{roomX, roomY, x, y});
+  return answer("");
+}
+#endif
 
 // Back to the built-in world, from a new start.
 EMSCRIPTEN_KEEPALIVE void tamrik_built_in_world() {

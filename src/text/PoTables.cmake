@@ -6,7 +6,9 @@
 # marked fuzzy, entries without a translation and the header are left out. The
 # strings keep their escapes, which C++ reads as PO does (\" \\ \n \t, octal
 # and hexadecimal), each quoted part of the file as a literal of its own so that
-# they join as they do in PO.
+# they join as they do in PO. The texts of the world editor's page (an entry
+# with the comment "#. World editor.") go into tables of their own, so that the
+# game's program, which never asks for them, carries none of them.
 
 file(GLOB po_files "${PO_DIR}/*.po")
 list(SORT po_files)
@@ -37,6 +39,9 @@ macro(tamrik_end_entry)
       if(str_raw MATCHES "charset=[Uu][Tt][Ff]-8")
         set(charset_ok TRUE)
       endif()
+    elseif(NOT fuzzy AND NOT str_raw STREQUAL "" AND editor)
+      string(APPEND editor_entries "    {${id_cxx}, ${str_cxx}},\n")
+      math(EXPR editor_count "${editor_count} + 1")
     elseif(NOT fuzzy AND NOT str_raw STREQUAL "")
       string(APPEND entries "    {${id_cxx}, ${str_cxx}},\n")
       math(EXPR count "${count} + 1")
@@ -44,6 +49,7 @@ macro(tamrik_end_entry)
   endif()
   set(state none)
   set(fuzzy FALSE)
+  set(editor FALSE)
   set(id_cxx "")
   set(id_raw "")
   set(str_cxx "")
@@ -52,6 +58,7 @@ endmacro()
 
 set(tables "")
 set(index "")
+set(editor_index "")
 foreach(po IN LISTS po_files)
   get_filename_component(code "${po}" NAME_WE)
   if(NOT code MATCHES "^[a-z][a-z][a-z]?(_[A-Z][A-Z])?$")
@@ -68,8 +75,11 @@ foreach(po IN LISTS po_files)
 
   set(entries "")
   set(count 0)
+  set(editor_entries "")
+  set(editor_count 0)
   set(state none)  # none, msgid, msgstr: the part of the entry being read
   set(fuzzy FALSE)
+  set(editor FALSE)
   set(id_cxx "")
   set(id_raw "")
   set(str_cxx "")
@@ -98,6 +108,9 @@ foreach(po IN LISTS po_files)
       endif()
       if(line MATCHES "^#,.*fuzzy")
         set(fuzzy TRUE)
+      endif()
+      if(line MATCHES "^#\\. World editor\\.")
+        set(editor TRUE)
       endif()
     elseif(NOT part_ok)
       message(FATAL_ERROR "${po}:${line_no}: a double quote inside a string must be written \\\"")
@@ -144,17 +157,26 @@ foreach(po IN LISTS po_files)
   else()
     string(APPEND index "    {\"${code}\", {}},\n")
   endif()
+  if(editor_count GREATER 0)
+    string(APPEND tables "constexpr Translation k_${code}_editor[] = {\n${editor_entries}};\n\n")
+    string(APPEND editor_index "    {\"${code}\", k_${code}_editor},\n")
+  else()
+    string(APPEND editor_index "    {\"${code}\", {}},\n")
+  endif()
 endforeach()
 
 string(CONCAT body "// Generated at build time from the translations in po/; do not edit.\n"
        "#include \"text/language.h\"\n\n"
        "namespace tamrik {\n\n")
 if(index STREQUAL "")
-  string(APPEND body "std::span<const TranslationTable> builtInTranslations() { return {}; }\n\n")
+  string(APPEND body "std::span<const TranslationTable> builtInTranslations() { return {}; }\n\n"
+       "std::span<const TranslationTable> builtInEditorTranslations() { return {}; }\n\n")
 else()
   string(APPEND body "namespace {\n\n${tables}"
-       "constexpr TranslationTable kTables[] = {\n${index}};\n\n}  // namespace\n\n"
-         "std::span<const TranslationTable> builtInTranslations() { return kTables; }\n\n")
+       "constexpr TranslationTable kTables[] = {\n${index}};\n\n"
+       "constexpr TranslationTable kEditorTables[] = {\n${editor_index}};\n\n}  // namespace\n\n"
+         "std::span<const TranslationTable> builtInTranslations() { return kTables; }\n\n"
+         "std::span<const TranslationTable> builtInEditorTranslations() { return kEditorTables; }\n\n")
 endif()
 string(APPEND body "}  // namespace tamrik\n")
 file(WRITE "${OUTPUT}.tmp" "${body}")

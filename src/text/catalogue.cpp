@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "text/catalogue.h"
 
+#include "text/editor_text.h"
 #include "text/screen_text.h"
 
 namespace tamrik {
@@ -45,6 +46,7 @@ std::vector<CatalogueText> catalogueTexts() {
   note(text::kNoteScreenshot, "After F12, for two seconds. Centred.");
   note(text::kNoteNoScreenshot, "After F12 where the picture could not be written. Centred.");
   note(text::kNotePaused, "While the port pauses the game (the window lost the keyboard, the page was hidden). Centred.");
+  for (const EditorText& t : editorTexts()) all.push_back({t.german, "world editor", 0, 0, 0, t.note, true});
   return all;
 }
 
@@ -80,7 +82,7 @@ std::string poString(std::string_view text) {
 std::string placeOf(const CatalogueText& t) {
   std::string s(t.place);
   if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 'a' + 'A');
-  if (t.row == 0) return s;
+  if (t.row == 0 || t.page) return s;
   int lines = 1;
   for (char c : t.german) lines += c == '\n';
   s += lines == 1 ? ": row " + std::to_string(t.row)

@@ -18,6 +18,7 @@ struct CatalogueText {
   int column = 0;
   int lastColumn = DrawingSurface::kTextColumns;  // the last column a line may fill
   std::string_view note;   // what else a translator must know
+  bool page = false;       // a text of the world editor's page: any length, any character
 };
 std::vector<CatalogueText> catalogueTexts();
 

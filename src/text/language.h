@@ -22,6 +22,9 @@ struct TranslationTable {
 
 // Every translation built into the program, in the order of the language codes.
 std::span<const TranslationTable> builtInTranslations();
+// The translations of the world editor's page, apart from the game's texts, in
+// the same order: only the editor's program asks for them.
+std::span<const TranslationTable> builtInEditorTranslations();
 
 // A language the game's screens speak. German is the source: its texts are the
 // German texts themselves; every other language looks each one up in its table.

@@ -2,7 +2,8 @@
 // The download of a first visit: every file the page and its service worker
 // fetch until the page is kept for offline play, each gzip -9 as a web server
 // sends it, within the page's budget. A build's files are fixed, so the figure
-// is too; the command line of the page comes only when it first runs one.
+// is too; the command line of the page comes only when it first runs one, the
+// world editor only when it is opened.
 'use strict';
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
@@ -38,6 +39,7 @@ test('a first visit fetches at most 190 KB gzip -9, the command line not among i
   for (const f of ['/index.html', '/page.js', '/page.css', '/tamrik.js', '/tamrik.wasm', '/sw.js'])
     assert.ok(fetched.includes(f), `the first visit fetched ${f}: ${list}`);
   assert.ok(!fetched.some(p => p.startsWith('/tamrik_tools')), `the command line waits until it runs: ${list}`);
+  assert.ok(!fetched.some(p => p.startsWith('/editor')), `the world editor waits until it is opened: ${list}`);
   t.diagnostic(`first visit: ${total} bytes gzip -9: ${list}`);
   assert.ok(total <= kBudget, `the first visit fetches ${total} bytes gzip -9, more than ${kBudget}: ${list}`);
   // A headless run fetches the command line, and it runs.

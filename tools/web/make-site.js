@@ -2,7 +2,8 @@
 // Puts the web page together from the build: node make-site.js BUILD WEB SITE SINGLE_HTML
 //   BUILD  the Emscripten build folder (tamrik.js, tamrik.wasm, tamrik_single.js, and the
 //          command line: tamrik_tools.js, tamrik_tools.wasm, tamrik_tools_single.js)
-//   WEB    the page's sources (index.html, page.js, page.css, sw.js)
+//   WEB    the page's sources (index.html, page.js, page.css, sw.js) and the world editor's
+//          (editor.html, editor.js, editor.css, editor-worker.js)
 //   SITE   the folder to write: the static files of the site
 //   SINGLE_HTML  one file with everything inside, that plays when opened from disk
 // The icons are the figure of the built-in world, as the program draws it.
@@ -76,17 +77,38 @@ async function figure() {
 // page fetches it when it first runs one, so it is no part of a load and the
 // service worker does not keep it ahead.
 const tools = ['tamrik_tools.js', 'tamrik_tools.wasm'];
+// The world editor: its page and what it runs (the command line's program
+// too). The game's visit fetches none of it; the editor keeps its files in
+// the site's cache on its own first visit.
+const editor = ['editor.html', 'editor.js', 'editor.css', 'editor-worker.js', 'test.html', 'test.js',
+                'tamrik_test.js', 'tamrik_test.wasm'];
 
 (async () => {
   fs.rmSync(site, { recursive: true, force: true });
   fs.mkdirSync(site, { recursive: true });
-  for (const f of ['index.html', 'page.css']) fs.copyFileSync(path.join(web, f), path.join(site, f));
+  for (const f of ['index.html', 'page.css', 'editor.html', 'editor.js', 'editor.css', 'editor-worker.js', 'test.js'])
+    fs.copyFileSync(path.join(web, f), path.join(site, f));
   // The page's script is sent minified (Debian's terser): it is a fifth of the
   // page's own bytes in a first visit. The page of one file keeps it as written.
   const minified = await terser().minify(fs.readFileSync(path.join(web, 'page.js'), 'utf8'),
     { compress: true, mangle: true, ecma: 2020 });
   fs.writeFileSync(path.join(site, 'page.js'), minified.code + '\n');
-  for (const f of ['tamrik.js', 'tamrik.wasm', ...tools]) fs.copyFileSync(path.join(build, f), path.join(site, f));
+  for (const f of ['tamrik.js', 'tamrik.wasm', ...tools, 'tamrik_test.js', 'tamrik_test.wasm'])
+    fs.copyFileSync(path.join(build, f), path.join(site, f));
+  // The editor's test game: the game's page with the program that starts in a
+  // room and never saves, and the script that hands it the editor's world.
+  {
+    let test = fs.readFileSync(path.join(web, 'index.html'), 'utf8');
+    const swap = (from, to) => {
+      if (!test.includes(from)) throw new Error(`index.html has no ${from}`);
+      test = test.replace(from, to);
+    };
+    swap('<title>Tamrik</title>', '<title>Tamrik – Test</title>');
+    swap('<link rel="preload" href="tamrik.wasm"', '<link rel="preload" href="tamrik_test.wasm"');
+    swap('<script src="tamrik.js" async></script>', '<script src="test.js"></script>\n<script src="tamrik_test.js" async></script>');
+    test = test.replace(/\n *<a id="editorLink"[^>]*>[^<]*<\/a>/, '');
+    fs.writeFileSync(path.join(site, 'test.html'), test);
+  }
 
   // The icon: the figure's 10 x 10 bitmap, each pixel a block, centred in a square, as the desktop icon.
   const fig = await figure();
@@ -124,7 +146,8 @@ const tools = ['tamrik_tools.js', 'tamrik_tools.wasm'];
   const hash = crypto.createHash('sha256');
   for (const f of files) hash.update(f).update(fs.readFileSync(path.join(site, f)));
   const version = hash.digest('hex').slice(0, 16);
-  const versioned = ['page.css', 'page.js', 'tamrik.js', 'tamrik.wasm', ...tools];
+  const versioned = ['page.css', 'page.js', 'tamrik.js', 'tamrik.wasm', ...tools, 'editor.js', 'editor.css', 'editor-worker.js',
+                     'test.js', 'tamrik_test.js', 'tamrik_test.wasm'];
   let index = fs.readFileSync(path.join(site, 'index.html'), 'utf8');
   for (const f of ['page.css', 'page.js', 'tamrik.js', 'tamrik.wasm']) {
     const ref = new RegExp(`(href|src)="${f.replace('.', '\\.')}"`);
@@ -132,7 +155,27 @@ const tools = ['tamrik_tools.js', 'tamrik_tools.wasm'];
     index = index.replace(ref, `$1="${f}?v=${version}"`);
   }
   fs.writeFileSync(path.join(site, 'index.html'), index);
-  const kept = files.filter(f => !tools.includes(f)).map(f => (versioned.includes(f) ? `${f}?v=${version}` : f));
+  let editorPage = fs.readFileSync(path.join(site, 'editor.html'), 'utf8');
+  for (const f of ['editor.css', 'editor.js', 'tamrik_tools.js']) {
+    const ref = new RegExp(`(href|src)="${f.replace('.', '\\.')}"`);
+    if (!ref.test(editorPage)) throw new Error(`editor.html does not name ${f}`);
+    editorPage = editorPage.replace(ref, `$1="${f}?v=${version}"`);
+  }
+  fs.writeFileSync(path.join(site, 'editor.html'), editorPage);
+  let testPage = fs.readFileSync(path.join(site, 'test.html'), 'utf8');
+  for (const f of ['page.css', 'page.js', 'test.js', 'tamrik_test.js', 'tamrik_test.wasm']) {
+    const ref = new RegExp(`(href|src)="${f.replace('.', '\\.')}"`);
+    if (!ref.test(testPage)) throw new Error(`test.html does not name ${f}`);
+    testPage = testPage.replace(ref, `$1="${f}?v=${version}"`);
+  }
+  fs.writeFileSync(path.join(site, 'test.html'), testPage);
+  const editorFiles = [...editor, ...tools].map(f => (versioned.includes(f) ? `${f}?v=${version}` : f));
+  const editorScript = fs.readFileSync(path.join(site, 'editor.js'), 'utf8');
+  if (!editorScript.includes('/*@EDITOR_FILES@*/[]') || !editorScript.includes("'@CACHE@'"))
+    throw new Error('editor.js has no place for its files and cache');
+  fs.writeFileSync(path.join(site, 'editor.js'), editorScript.replace('/*@EDITOR_FILES@*/[]', JSON.stringify(editorFiles))
+    .replace("'@CACHE@'", JSON.stringify(`tamrik-${version}`)));
+  const kept = files.filter(f => !tools.includes(f) && !editor.includes(f)).map(f => (versioned.includes(f) ? `${f}?v=${version}` : f));
   const sw = fs.readFileSync(path.join(web, 'sw.js'), 'utf8')
     .replace('@VERSION@', version)
     .replace('@FILES@', JSON.stringify(['./', ...kept]));
@@ -149,6 +192,8 @@ const tools = ['tamrik_tools.js', 'tamrik_tools.wasm'];
   put(/<link rel="manifest"[^>]*>\n/, '');
   put(/<link rel="preload"[^>]*>\n/, '');
   put(/<link rel="apple-touch-icon"[^>]*>\n/, '');
+  // The editor is a page of the site, not of the one file.
+  put(/\n *<a id="editorLink"[^>]*>[^<]*<\/a>/, '');
   put(/<link rel="icon"[^>]*>/, `<link rel="icon" href="data:image/svg+xml;base64,${Buffer.from(svg).toString('base64')}">`);
   put(/<link rel="stylesheet" href="page.css">/, `<style>\n${fs.readFileSync(path.join(web, 'page.css'), 'utf8')}</style>`);
   put(/<script src="page.js"><\/script>/, `<script>\n${inlineScript(fs.readFileSync(path.join(web, 'page.js'), 'utf8'))}</script>`);
