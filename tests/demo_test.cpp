@@ -64,14 +64,14 @@ TEST(Demos, TourEntersEveryRoomOfPlay) {
     }
 }
 
-// A room with the gem, coins for the barrier's score and the chest behind a
-// floor with one gap; with `wayOut`, an opening beside the chest into the
-// next room.
+// A room with the gem, coins for the barrier's score and the chest behind the
+// barrier, under a floor with one gap; with `wayOut`, an opening beside the
+// chest into the next room.
 std::vector<std::string> smallRoom(bool wayOut) {
   std::vector<std::string> rows(18, "M" + std::string(28, '.') + "M");
   rows[0] = rows[17] = std::string(30, 'M');
-  rows[16] = "M.!" + std::string(24, 'O') + (wayOut ? "..." : "..M");  // the gem and 24 coins on the floor
-  rows[15] = "M" + std::string(27, '.') + (wayOut ? "E." : "EM");
+  rows[16] = "M.!" + std::string(24, 'O') + (wayOut ? "P.." : "P.M");  // the gem and 24 coins on the floor
+  rows[15] = "M" + std::string(26, '.') + (wayOut ? "PE." : "PEM");
   rows[14] = "M" + std::string(26, '.') + "--M";
   rows[13] = "M" + std::string(28, 'O') + "M";
   rows[12] = "M" + std::string(28, '-') + "M";

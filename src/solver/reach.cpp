@@ -36,6 +36,13 @@ const TileFlags& startFlags() {
   return flags;
 }
 
+// Whether a cell lets the figure through now or once it opens by itself: a
+// blinking block blinks away, a sinking block sinks out of its cell.
+template <typename Open>
+bool mayPass(TileChar tile, const Open& open) {
+  return tile == Tile::BlinkingBlock || tile == Tile::SinkingBlock || open(tile);
+}
+
 }  // namespace
 
 double pointsOf(TileChar tile) {
@@ -51,11 +58,7 @@ double pointsOf(TileChar tile) {
 }
 
 bool edgeOpens(const CellAt& cell, int x, int y, int dx, int dy, const std::function<bool(TileChar)>& open) {
-  auto lets = [&](int row, int column) {
-    const TileChar tile = cell(x, y, row, column);
-    // A blinking block blinks away; a sinking block sinks out of its cell.
-    return tile == Tile::BlinkingBlock || tile == Tile::SinkingBlock || open(tile);
-  };
+  auto lets = [&](int row, int column) { return mayPass(cell(x, y, row, column), open); };
   if (dx != 0) {
     const int column = dx > 0 ? kRoomColumns : 1;
     for (int r = 1; r <= kRoomRows; ++r)
@@ -96,11 +99,25 @@ Reach::Reach(const CellAt& cell, const ReachStart& start) : doors_(start.doorsOp
           side[w] = nx >= 1 && nx <= kWorldWidth && ny >= 1 && ny <= kWorldHeight && edgeOpens(cell, x, y, kDx[w], kDy[w], open);
           ways[w] = side[w];
         }
-        // Across a corner: out at a side and at the top or the bottom.
-        ways[4] = side[0] && side[2] && y < kWorldHeight;
-        ways[5] = side[0] && side[3] && y > 1;
-        ways[6] = side[1] && side[2] && y < kWorldHeight;
-        ways[7] = side[1] && side[3] && y > 1;
+        // Across a corner: out past a side limit and the top or bottom one
+        // in the same frame, the probes at the corner all open: the three
+        // cells of the top or bottom row nearest the corner, and of the side
+        // column.
+        auto corner = [&](int dx, int dy) {
+          if (x + dx < 1 || x + dx > kWorldWidth || y + dy < 1 || y + dy > kWorldHeight) return false;
+          const int column = dx > 0 ? kRoomColumns : 1, row = dy > 0 ? kRoomRows : 1;
+          bool across = false, upDown = false;
+          for (int i = 0; i < 3; ++i) {
+            const int r = dy > 0 ? kRoomRows - i : 1 + i, c = dx > 0 ? kRoomColumns - i : 1 + i;
+            across = across || mayPass(cell(x, y, r, column), open);
+            upDown = upDown || mayPass(cell(x, y, row, c), open);
+          }
+          return across && upDown;
+        };
+        ways[4] = corner(1, 1);
+        ways[5] = corner(1, -1);
+        ways[6] = corner(-1, 1);
+        ways[7] = corner(-1, -1);
       }
     rooms_.fill(false);
     std::deque<std::pair<int, int>> waiting{{start.roomX, start.roomY}};

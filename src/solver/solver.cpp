@@ -67,7 +67,7 @@ struct Step {
 
 // A search the plan may make from a step.
 struct Task {
-  enum Kind : std::uint8_t { Enter, CoinsThenEnter, Take, Win } kind;
+  enum Kind : std::uint8_t { Enter, CoinsThenEnter, Coins, Take, Win } kind;
   std::uint32_t step;
   int x, y, row, column;  // the room to enter, or the room and cell of the item
   int level;              // 0: the first, smaller bound of states; 1: the whole bound
@@ -265,7 +265,7 @@ class Solver {
     // A way out that searches did not find before counts as further too.
     if (task.kind == Task::Enter || task.kind == Task::CoinsThenEnter) {
       const State& from = steps_[task.step].state;
-      const auto failed = failures_.find({roomXOf(from), roomYOf(from), task.x, task.y});
+      const auto failed = failures_.find(wayOf(from, task));
       if (failed != failures_.end()) task.rank[rankOfRooms_] += kRetryRooms * failed->second;
     }
     if (retry_.count(key)) {
@@ -324,6 +324,10 @@ class Solver {
               {stage, opened - 1, -1, score, frames, 0}, 0});
     }
     const bool coinsHere = coins && pointsIn(state, x, y);
+    // Coins where no way leads on: the room's coins, then what opens.
+    if (coinsHere && steps[roomIndex(x, y)] >= 0)
+      push({Task::Coins, index, static_cast<int>(x), static_cast<int>(y), 0, 0, 0,
+            {stage, opened, static_cast<double>(steps[roomIndex(x, y)]), score - 1, frames, 0}, 0});
     for (const auto& [dx, dy] : kSides) {
       const long nx = x + dx, ny = y + dy;
       if (nx < 1 || nx > kWorldWidth || ny < 1 || ny > kWorldHeight) continue;
@@ -339,7 +343,9 @@ class Solver {
   }
 
   // The searches from a step toward what no game of the plan has shown yet:
-  // the items not taken and the rooms not entered, nearest first.
+  // the items not taken and the rooms not entered. Best first: more keys,
+  // springs and gems taken (they open the ways) when keys go first; fewer
+  // rooms to the nearest; fewer frames.
   void pushExploreTasks(std::uint32_t index, bool roomsOnly) {
     if (steps_[index].won) return;
     const State state = steps_[index].state;
@@ -349,15 +355,20 @@ class Solver {
     const double frames = static_cast<double>(steps_[index].frames);
     const int here = steps[roomIndex(x, y)];
     if (here < 0) return;
+    const double opened = keysFirst_ ? -steps_[index].opened : 0;
     for (std::size_t i = 0; i < graph_.specials().size(); ++i) {
       const Special& special = graph_.specials()[i];
       if (special.x != x || special.y != y || !present(state, special)) continue;
       const bool shown = itemShown_.count(i) != 0;
       if (special.tile == Tile::Treasure) {
-        if (!shown && !roomsOnly) push({Task::Win, index, special.x, special.y, special.row, special.column, 0, {-1, frames}, 0});
+        if (!shown && !roomsOnly)
+          push({Task::Win, index, special.x, special.y, special.row, special.column, 0, {opened, -1, frames}, 0});
+      } else if (opensAWay(special.tile)) {
+        push({Task::Take, index, special.x, special.y, special.row, special.column, 0,
+              {opened - 1, shown ? here + 0.5 : -1, frames}, 0});
       } else {
         push({Task::Take, index, special.x, special.y, special.row, special.column, 0,
-              {shown || roomsOnly ? here + 0.5 : -1, frames}, 0});
+              {opened, shown || roomsOnly ? here + 0.5 : -1, frames}, 0});
       }
     }
     const bool coins = needsPoints(state, reach) && pointsIn(state, x, y);
@@ -367,10 +378,11 @@ class Solver {
       if (!edgeOpens(cellsOf(state), static_cast<int>(x), static_cast<int>(y), dx, dy, openNow(state))) continue;
       const int to = steps[roomIndex(nx, ny)];
       if (to < 0) continue;
-      push({Task::Enter, index, static_cast<int>(nx), static_cast<int>(ny), 0, 0, 0, {static_cast<double>(to), frames}, 0});
+      push({Task::Enter, index, static_cast<int>(nx), static_cast<int>(ny), 0, 0, 0,
+            {opened, static_cast<double>(to), frames}, 0});
       if (coins)
         push({Task::CoinsThenEnter, index, static_cast<int>(nx), static_cast<int>(ny), 0, 0, 0,
-              {to + 0.25, frames}, 0});
+              {opened, to + 0.25, frames}, 0});
     }
   }
 
@@ -405,7 +417,7 @@ class Solver {
       for (const Node& node : way) actions.push_back(static_cast<std::uint8_t>(node.action));
       now = way.back().state;
     };
-    if (task.kind == Task::CoinsThenEnter) {
+    if (task.kind == Task::CoinsThenEnter || task.kind == Task::Coins) {
       const Reach reach = reachOf(now);
       while (needsPoints(now, reach) && !cancelled()) {
         bool stepWon = false;
@@ -419,9 +431,15 @@ class Solver {
     Goal goal{Goal::EnterRoom, task.x, task.y};
     if (task.kind == Task::Take) goal = Goal{Goal::TakeCell, task.x, task.y, task.row, task.column};
     if (task.kind == Task::Win) goal = Goal{Goal::Win};
-    auto way = search_.find(main_, now, goal, keepTo, limit, won, wonTick);
-    ++searches_;
+    std::optional<std::vector<Node>> way;
+    if (task.kind != Task::Coins) {
+      way = search_.find(main_, now, goal, keepTo, limit, won, wonTick);
+      ++searches_;
+    } else if (!actions.empty()) {
+      way = std::vector<Node>{};
+    }
     const std::string what = task.kind == Task::Win    ? "the chest"
+                             : task.kind == Task::Coins ? std::string("coins")
                              : task.kind == Task::Take ? std::string("\"") + static_cast<char>(world_.row(task.x, task.y, task.row)[static_cast<std::size_t>(task.column - 1)]) + "\" at row " + std::to_string(task.row) + " column " + std::to_string(task.column)
                                                        : "room " + roomName(task.x, task.y) + (task.kind == Task::CoinsThenEnter ? " after the coins" : "");
     const TaskKey key = keyOf(task);
@@ -432,8 +450,8 @@ class Solver {
           std::to_string(fromFrames) + " within " + std::to_string(main_.lastNodes) + " states" +
           (main_.exhausted ? " (all it can reach)" : ""));
       if (task.kind == Task::Enter || task.kind == Task::CoinsThenEnter)
-        ++failures_[{keepTo->first, keepTo->second, task.x, task.y}];
-      if (!main_.exhausted && !cancelled()) {
+        ++failures_[wayOf(steps_[task.step].state, task)];
+      if (!main_.exhausted && !cancelled() && task.kind != Task::Coins) {
         if (task.level == 0) {
           retry_.insert(key);
           push(task);
@@ -443,7 +461,7 @@ class Solver {
       }
       return std::nullopt;
     }
-    append(*way);
+    if (!way->empty()) append(*way);
     const auto made = addStep(static_cast<std::int32_t>(task.step), now, std::move(actions), won, wonTick);
     if (made)
       log("room " + roomName(roomXOf(steps_[task.step].state), roomYOf(steps_[task.step].state)) + ": " + what +
@@ -475,9 +493,16 @@ class Solver {
   // whenever something new was shown.
   void explore(const Reach& reach, bool roomsOnly) {
     initialReach_ = &reach;
-    rankOfRooms_ = 0;
+    rankOfRooms_ = 1;
+    // Half the searches left go nearest first, the rest keys first.
+    for (const bool keysFirst : {false, true}) {
+      keysFirst_ = keysFirst;
+      exploreUntil(roomsOnly, keysFirst ? options_.searchLimit : searches_ + (options_.searchLimit - searches_) / 2);
+    }
+  }
+  void exploreUntil(bool roomsOnly, std::size_t searches) {
     std::uint64_t ordered = ~0ull;
-    while (anythingWanted(roomsOnly) && !stop()) {
+    while (anythingWanted(roomsOnly) && !stop() && searches_ < searches) {
       if (ordered != epoch_) {
         // Every search not made yet from every step, ranked by what is wanted now.
         tasks_ = {};
@@ -582,11 +607,17 @@ class Solver {
   std::map<std::pair<long, long>, std::uint32_t> roomShown_;
   std::map<std::size_t, std::uint32_t> itemShown_;
   std::uint64_t epoch_ = 0;
-  std::size_t rankOfRooms_ = 2;  // where the rooms to go are in a rank
+  std::size_t rankOfRooms_ = 2;
+  bool keysFirst_ = false;  // exploring: steps with more keys, springs and gems first  // where the rooms to go are in a rank
   const Reach* initialReach_ = nullptr;
   std::set<TaskKey> done_, retry_;
-  // How often a search found no way from one room into the next.
-  std::map<std::tuple<long, long, long, long>, int> failures_;
+  // How often a search found no way from one room into the next, with the
+  // same doors open and the same jump.
+  using Way = std::tuple<long, long, int, int, std::uint32_t, Single>;
+  static Way wayOf(const State& from, const Task& task) {
+    return {roomXOf(from), roomYOf(from), task.x, task.y, from.flags, from.game.jumpHeight};
+  }
+  std::map<Way, int> failures_;
 };
 
 }  // namespace

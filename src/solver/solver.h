@@ -21,7 +21,7 @@ struct SolveOptions {
   // so far is its answer, and what it did not is "not found".
   const std::atomic<bool>* cancel = nullptr;
   std::size_t nodeLimit = 3000000;  // states kept by one search at most
-  std::size_t searchLimit = 4000;   // searches the plan makes at most
+  std::size_t searchLimit = 2000;   // searches the plan makes at most
   bool tour = false;  // a game into every room of play the winning game leaves out, then the winning game
   // Threads that play the frames of a search; 0: one for each core. The
   // answer is the same for every number.
