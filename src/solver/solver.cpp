@@ -52,6 +52,9 @@ constexpr std::size_t kCoinLimit = 30000;
 // A search made again with the whole bound of states ranks as if its goal
 // were this many rooms further.
 constexpr double kRetryRooms = 1.5;
+// Steps kept at most in a room come into from the same room, with the same
+// doors open, the same jump and the same points while they count.
+constexpr int kMostAtAPlace = 3;
 
 // A state the plan reached, and how: a room entered, an item taken, the chest.
 struct Step {
@@ -191,6 +194,12 @@ class Solver {
     auto& kept = seen_[hasher_.hash(state) ^ (won ? 0x9E3779B97F4A7C15ull : 0)];
     for (const auto& [score, energy] : kept)
       if (score >= points && energy >= state.game.energy) return std::nullopt;
+    // A room entered from the same side with the same doors open and the
+    // same jump is kept a few times only, however it was reached.
+    const State* before = parent >= 0 ? &steps_[static_cast<std::size_t>(parent)].state : nullptr;
+    const Place place{roomXOf(state), roomYOf(state), before ? roomXOf(*before) : 0, before ? roomYOf(*before) : 0,
+                      state.flags, state.game.jumpHeight, points};
+    if (!won && ++places_[place] > kMostAtAPlace) return std::nullopt;
     kept.push_back({points, state.game.energy});
     int openedCount = 0;
     for (const Special& special : graph_.specials())
@@ -269,6 +278,11 @@ class Solver {
       if (failed != failures_.end()) task.rank[rankOfRooms_] += kRetryRooms * failed->second;
     }
     if (retry_.count(key)) {
+      // Once a search with the whole bound found no way from one room into
+      // the next with the same jump, that way is not searched with it again.
+      if ((task.kind == Task::Enter || task.kind == Task::CoinsThenEnter) &&
+          beyondBound_.count(roughWayOf(steps_[task.step].state, task)))
+        return;
       if (task.level == 0) task.rank[rankOfRooms_] += kRetryRooms;
       task.level = 1;
     } else if (done_.count(key)) {
@@ -345,13 +359,24 @@ class Solver {
   // The searches from a step toward what no game of the plan has shown yet:
   // the items not taken and the rooms not entered. Best first: more keys,
   // springs and gems taken (they open the ways) when keys go first; fewer
-  // rooms to the nearest; fewer frames.
+  // rooms to the nearest (when keys go first, to the nearest key, spring or
+  // gem not taken while there is one); fewer frames.
   void pushExploreTasks(std::uint32_t index, bool roomsOnly) {
     if (steps_[index].won) return;
     const State state = steps_[index].state;
     const long x = roomXOf(state), y = roomYOf(state);
     const Reach& reach = reachAt(index);
-    const std::array<int, kRoomCount> steps = reach.stepsTo(wanted(roomsOnly));
+    std::array<bool, kRoomCount> targets = wanted(roomsOnly);
+    if (keysFirst_) {
+      // Toward the nearest key, spring or gem not taken, while there is one.
+      std::array<bool, kRoomCount> openers{};
+      bool any = false;
+      for (const Special& special : graph_.specials())
+        if (opensAWay(special.tile) && present(state, special) && reach.room(special.x, special.y))
+          openers[roomIndex(special.x, special.y)] = any = true;
+      if (any) targets = openers;
+    }
+    const std::array<int, kRoomCount> steps = reach.stepsTo(targets);
     const double frames = static_cast<double>(steps_[index].frames);
     const int here = steps[roomIndex(x, y)];
     if (here < 0) return;
@@ -365,7 +390,7 @@ class Solver {
           push({Task::Win, index, special.x, special.y, special.row, special.column, 0, {opened, -1, frames}, 0});
       } else if (opensAWay(special.tile)) {
         push({Task::Take, index, special.x, special.y, special.row, special.column, 0,
-              {opened - 1, shown ? here + 0.5 : -1, frames}, 0});
+              {opened - 1, shown && !keysFirst_ ? here + 0.5 : -1, frames}, 0});
       } else {
         push({Task::Take, index, special.x, special.y, special.row, special.column, 0,
               {opened, shown || roomsOnly ? here + 0.5 : -1, frames}, 0});
@@ -457,6 +482,8 @@ class Solver {
           push(task);
         } else {
           boundHit_ = true;
+          if (task.kind == Task::Enter || task.kind == Task::CoinsThenEnter)
+            beyondBound_.insert(roughWayOf(steps_[task.step].state, task));
         }
       }
       return std::nullopt;
@@ -497,6 +524,8 @@ class Solver {
     // Half the searches left go nearest first, the rest keys first.
     for (const bool keysFirst : {false, true}) {
       keysFirst_ = keysFirst;
+      if (keysFirst && anythingWanted(roomsOnly) && !stop())
+        log("after " + std::to_string(searches_) + " searches: on from the steps with more keys, springs and gems");
       exploreUntil(roomsOnly, keysFirst ? options_.searchLimit : searches_ + (options_.searchLimit - searches_) / 2);
     }
   }
@@ -618,6 +647,14 @@ class Solver {
     return {roomXOf(from), roomYOf(from), task.x, task.y, from.flags, from.game.jumpHeight};
   }
   std::map<Way, int> failures_;
+  // The same, whatever the doors: ways a search with the whole bound did not find.
+  static Way roughWayOf(const State& from, const Task& task) {
+    return {roomXOf(from), roomYOf(from), task.x, task.y, 0, from.game.jumpHeight};
+  }
+  std::set<Way> beyondBound_;
+  // Steps kept in each room by where they came from, the doors, the jump and the points.
+  using Place = std::tuple<long, long, long, long, std::uint32_t, Single, double>;
+  std::map<Place, int> places_;
 };
 
 }  // namespace
