@@ -89,6 +89,9 @@ TEST_F(Cli, BadCallsExitWithTwoAndSayWhy) {
            // A search has 64 threads at most: more are refused before anything runs.
            {"--solve --report -j 65", "-j needs a number of threads from 1 to 64"},
            {"--solve --report -j65", "-j needs a number of threads from 1 to 64"},
+           {"--solve --out x.txt --out-dir " + path("shows"), "--out-dir goes with --report"},
+           {"--solve --report --out-dir", "--out-dir needs a folder"},
+           {"--out-dir " + path("shows"), "go with --solve"},
        }) {
     auto r = run(c.args);
     EXPECT_EQ(r.status, 2) << c.args;
@@ -276,6 +279,32 @@ TEST_F(Cli, AFailedOutputLeavesWhatWasThere) {
   RgbPicture p;
   std::string error;
   EXPECT_TRUE(readPng(path("old.png"), p, error)) << error;
+}
+
+// A world walled in at its start: every other room is proven out of reach,
+// the game cannot be won (status 1), and the one "yes", the start room, is
+// shown by a script in --out-dir that replays.
+TEST_F(Cli, TheReportWritesAGameForEachYesIntoItsFolder) {
+  std::string text = run("--dump-world").out;
+  // Room (1, 1) is the first record: its header on line 32, its map rows after it.
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = text.find('\r', at)) != std::string::npos; at = end + 1)
+    lines.push_back(text.substr(at, end - at));
+  for (int r = 1; r <= 18; ++r) lines[static_cast<std::size_t>(31 + r)][29] = 'M';
+  lines[31 + 18] = std::string(30, 'M');
+  std::string walled;
+  for (const std::string& line : lines) walled += line + '\r';
+  walled += text.substr(text.rfind('\r') + 1);
+  const std::string world = file("walled.txt", walled);
+  const Result r = run("--solve --report --out-dir " + path("shows") + " --world " + world + " -j 1");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.out.find("room (1, 1) entered: yes  (room-1-1.txt)\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("room (2, 1) entered: no\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("not won: proven"), std::string::npos) << r.err;
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir_ / "shows")) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"room-1-1.txt"});
+  EXPECT_EQ(run("--headless --script " + path("shows/room-1-1.txt") + " --world " + world).status, 0);
 }
 
 TEST_F(Cli, AnOutputThatIsAnInputOrAnotherOutputIsRefused) {

@@ -68,14 +68,14 @@ TEST(Demos, TourEntersEveryRoomOfPlay) {
     }
 }
 
-// A room with the gem, coins for the barrier's score and the chest behind a
-// floor with one gap; with `wayOut`, an opening beside the chest into the
-// next room.
+// A room with the gem, coins for the barrier's score and the chest behind the
+// barrier, under a floor with one gap; with `wayOut`, an opening beside the
+// chest into the next room.
 std::vector<std::string> smallRoom(bool wayOut) {
   std::vector<std::string> rows(18, "M" + std::string(28, '.') + "M");
   rows[0] = rows[17] = std::string(30, 'M');
-  rows[16] = "M.!" + std::string(24, 'O') + (wayOut ? "..." : "..M");  // the gem and 24 coins on the floor
-  rows[15] = "M" + std::string(27, '.') + (wayOut ? "E." : "EM");
+  rows[16] = "M.!" + std::string(24, 'O') + (wayOut ? "P.." : "P.M");  // the gem and 24 coins on the floor
+  rows[15] = "M" + std::string(26, '.') + (wayOut ? "PE." : "PEM");
   rows[14] = "M" + std::string(26, '.') + "--M";
   rows[13] = "M" + std::string(28, 'O') + "M";
   rows[12] = "M" + std::string(28, '-') + "M";
@@ -222,25 +222,26 @@ TEST(SmallStack, TheSolverRunsOnASmallStack) {
   std::ofstream(dir / "side.txt", std::ios::binary) << writeWorld(smallWorldWithASideRoom());
   struct Case {
     std::string args;
-    int status;  // the report's: the side world's other rooms are closed
+    bool report;  // a report is printed; else a script is written
   };
   std::map<std::string, std::string> outputs;  // of each row, by the world and what it asks
-  for (const Case& c : std::vector<Case>{{"--world small.txt --out won.txt -j 1", 0},
-                                         {"--world small.txt --out won.txt -j 4", 0},
-                                         {"--world side.txt --report -j 1", 1},
-                                         {"--world side.txt --report -j 4", 1}}) {
+  for (const Case& c : std::vector<Case>{{"--world small.txt --out won.txt -j 1", false},
+                                         {"--world small.txt --out won.txt -j 4", false},
+                                         {"--world side.txt --report -j 1", true},
+                                         {"--world side.txt --report -j 4", true}}) {
     fs::remove(dir / "won.txt");
     const std::string cmd = "cd '" + dir.string() + "' && ulimit -s 128 && exec '" + TAMRIK_EXE + "' --solve " +
                             c.args + " </dev/null >out.txt 2>err.txt";
     const int raw = std::system(cmd.c_str());
     const std::string err = test::slurp(dir / "err.txt");
-    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == c.status)
+    // Both worlds are won: status 0, even where the report says "no".
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0)
         << c.args << ": " << (WIFSIGNALED(raw) ? ::strsignal(WTERMSIG(raw)) : err);
     EXPECT_NE(err.find("tamrik: won after "), std::string::npos) << c.args << ": " << err;
     const std::string asked = c.args.substr(0, c.args.find(" -j"));
     const std::string output = test::slurp(dir / "out.txt") + test::slurp(dir / "won.txt");
-    EXPECT_TRUE(c.status != 0 || output.rfind("# Tamrik: a winning game", 0) == 0) << c.args << ": " << output;
-    EXPECT_TRUE(c.status == 0 || output.find("room (2, 1) entered: yes\n") != std::string::npos) << c.args << ": " << output;
+    EXPECT_TRUE(c.report || output.rfind("# Tamrik: a winning game", 0) == 0) << c.args << ": " << output;
+    EXPECT_TRUE(!c.report || output.find("room (2, 1) entered: yes\n") != std::string::npos) << c.args << ": " << output;
     if (!outputs.count(asked)) outputs[asked] = output;
     EXPECT_EQ(output, outputs[asked]) << c.args;
   }

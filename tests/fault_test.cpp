@@ -278,11 +278,11 @@ TEST(EnvironmentFaults, TheSolverOutOfMemoryEndsWithStatusTwo) {
     unsigned threads;
     unsigned kilobytes;  // of address space
   };
-  // 20 MB: enough to start, far too little for the search; 150 MB: the
-  // search runs for a while, far from the 300 MB or so it needs; with 8
-  // threads, 450 MB runs out at once, most often in a thread that plays a
-  // frame.
-  for (const Case& c : std::vector<Case>{{1, 20000}, {1, 60000}, {2, 60000}, {2, 150000}, {8, 450000},
+  // 20 MB: enough to start, far too little for the search; 70 MB: with two
+  // threads the search runs for a while, short of the 90 MB or so it needs;
+  // with 8 threads, 450 MB runs out at once, most often in a thread that
+  // plays a frame.
+  for (const Case& c : std::vector<Case>{{1, 20000}, {1, 60000}, {2, 60000}, {2, 70000}, {8, 450000},
                                          {15, 60000}, {15, 150000}, {64, 60000}, {64, 150000}}) {
     const std::string row = "-j " + std::to_string(c.threads) + ", ulimit -v " + std::to_string(c.kilobytes);
     const fs::path dir = fs::temp_directory_path() / ("tamrik-nomemory-" + std::to_string(::getpid()));

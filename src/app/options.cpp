@@ -71,6 +71,7 @@ std::string usageText() {
          "  --atlas FILE.png            draw all 50 rooms into one picture\n"
          "  --solve --out SCRIPT        search for a winning key script over the game itself\n"
          "  --solve --report            say which rooms can be entered and which items taken\n"
+         "  --out-dir DIR               with --solve --report: a game showing each \"yes\", into DIR\n"
          "  --solve --tour --out SCRIPT a game that also enters every room of play\n"
          "  -j N                        with --solve: N threads, 1 to 64 (default: every\n"
          "                              core, at most 64)\n"
@@ -197,6 +198,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       solve = true;
     } else if (a == "--out") {
       if (!value(o.solveOut) || o.solveOut.empty()) return fail("--out needs a file");
+    } else if (a == "--out-dir") {
+      if (!value(o.solveOutDir) || o.solveOutDir.empty()) return fail("--out-dir needs a folder");
     } else if (a == "--report") {
       o.solveReport = true;
     } else if (a == "--tour") {
@@ -233,12 +236,13 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     return r;
   }
   if (!o.language.empty() && (dump || check || atlas || solve)) return fail("--language is for game runs");
-  if ((!o.solveOut.empty() || o.solveReport || o.solveTour || o.solveThreads != 0) && !solve)
-    return fail("--out, --report, --tour and -j go with --solve");
+  if ((!o.solveOut.empty() || !o.solveOutDir.empty() || o.solveReport || o.solveTour || o.solveThreads != 0) && !solve)
+    return fail("--out, --out-dir, --report, --tour and -j go with --solve");
   if (solve) {
     if (window || headlessOutput || !o.traceFile.empty() || !o.saveDir.empty())
-      return fail("--solve takes only --world, --seed, --out, --report, --tour and -j");
+      return fail("--solve takes only --world, --seed, --out, --out-dir, --report, --tour and -j");
     if (o.solveOut.empty() && !o.solveReport) return fail("--solve needs --out SCRIPT or --report");
+    if (!o.solveOutDir.empty() && !o.solveReport) return fail("--out-dir goes with --report");
     o.mode = Options::Mode::Solve;
     return r;
   }

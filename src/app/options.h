@@ -46,6 +46,7 @@ struct Options {
   std::string checkFile;  // --check-world FILE (empty: the built-in world)
   std::string atlasFile;
   std::string solveOut;   // --solve --out SCRIPT
+  std::string solveOutDir;  // --solve --report --out-dir DIR
   bool solveReport = false;  // --solve --report
   bool solveTour = false;    // --solve --tour
   std::string configOut;     // --write-config [FILE]; "": the settings file, "-": standard output

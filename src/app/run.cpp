@@ -543,8 +543,6 @@ int runTamrik(const std::vector<std::string>& args, std::ostream& out, std::ostr
     SolveOptions so;
     so.seed = o.seed ? *o.seed : Random::kDefaultSeed;
     so.log = &err;
-    // The built-in world comes with the plan of its way through the rooms.
-    so.route = world == &builtInWorld();
     so.tour = o.solveTour;
     so.threads = o.solveThreads;
     SolveResult result;
@@ -567,11 +565,28 @@ int runTamrik(const std::vector<std::string>& args, std::ostream& out, std::ostr
       }
     }
     script.abandon();
-    for (const auto& line : result.report) out << line << '\n';
-    err << "tamrik: " << (result.won ? "won" : "not won") << " after " << result.frames << " frames with "
-        << formatNumber(static_cast<Single>(result.finalScore)) << " points\n";
+    if (!o.solveOutDir.empty()) {
+      std::error_code made;
+      std::filesystem::create_directories(o.solveOutDir, made);
+      for (std::size_t i = 0; i < result.showNames.size(); ++i) {
+        if (result.showNames[i].empty()) continue;
+        std::string error;
+        if (!writeOutputFile((std::filesystem::path(o.solveOutDir) / result.showNames[i]).string(), result.showScripts[i], error)) {
+          err << "tamrik: " << error << '\n';
+          return 2;
+        }
+      }
+    }
+    for (std::size_t i = 0; i < result.report.size(); ++i)
+      out << result.report[i] << (result.showNames[i].empty() || o.solveOutDir.empty() ? "" : "  (" + result.showNames[i] + ")") << '\n';
+    if (result.won)
+      err << "tamrik: won after " << result.frames << " frames with " << formatNumber(static_cast<Single>(result.finalScore))
+          << " points\n";
+    else
+      err << "tamrik: not won: " << result.whyNot << "; the game found goes " << result.frames << " frames, to "
+          << formatNumber(static_cast<Single>(result.finalScore)) << " points\n";
     if (!result.won && !o.solveOut.empty()) err << "tamrik: no script written to " << o.solveOut << '\n';
-    return result.won && (!o.solveReport || result.allReachable) ? 0 : 1;
+    return result.won ? 0 : 1;
   }
   if (o.mode == Options::Mode::Atlas) {
     auto storage = std::make_unique<WorldData>();

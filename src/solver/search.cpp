@@ -235,7 +235,11 @@ std::optional<std::vector<Node>> FrameSearch::find(Searcher& on, const State& st
     }
     return path;
   };
-  while (!queue.empty()) {
+  for (std::size_t taken = 0; !queue.empty(); ++taken) {
+    if ((taken & 1023) == 0 && on.cancel && on.cancel->load()) {
+      on.exhausted = false;
+      return std::nullopt;
+    }
     const std::int64_t at = queue.top().node & ~OpenQueue::kMark;
     queue.pop();
     const Record here = nodes[static_cast<std::size_t>(at)];

@@ -4,6 +4,7 @@
 // frames for it.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -56,6 +57,7 @@ struct Searcher {
   std::unique_ptr<FrameThreads> frameThreads;  // none: the search plays every frame itself
   std::size_t lastNodes = 0;  // the states the last search kept
   bool exhausted = false;     // the last search that failed had seen every state it could reach
+  const std::atomic<bool>* cancel = nullptr;  // set from elsewhere: the search stops, finding nothing
 };
 
 class FrameSearch {
