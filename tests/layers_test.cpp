@@ -31,7 +31,7 @@ const std::map<std::string, std::set<std::string>>& arrows() {
       {"play", {"game", "screens", "draw", "pc", "world", "text"}},
       {"frontends", {"pc"}},
       {"frontends/headless", {"pc", "files"}},
-      {"frontends/live", {"frontends", "text", "pc"}},
+      {"frontends/live", {"frontends/headless", "frontends", "files", "text", "pc"}},
       {"frontends/window", {"frontends/live", "frontends", "files", "text", "pc"}},
       {"frontends/page", {"frontends/live", "frontends", "files", "text", "pc"}},
       {"solver", {"play", "draw", "game", "world", "pc", "text"}},

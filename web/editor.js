@@ -187,7 +187,7 @@
   let cursor = { row: 10, column: 10 };
   let faults = [];         // the checker's lines
   let faultPlaces = [];    // {room, row, column} of each, row and column 0 where not named
-  let report = null;       // {text, rooms: Map(room -> answer), items: [{room, row, column, answer}]} or null
+  let report = null;       // {text, rooms: Map(room -> answer), items: [{room, row, column, answer}], shows: [{line, script}]} or null
   let reportState = '';    // what the solver part says
 
   const map = $('map'), mapContext = map.getContext('2d');
@@ -594,7 +594,7 @@
         figures.reportSeconds = Number(seconds);
         if (m.status === 2) { reportState = m.errors.trim(); showReport(); reject(new Error(m.errors.trim())); return; }
         const out = textOf(m.out);
-        if (text === worldText()) { report = parseReport(out); reportState = t('Zeit: {seconds} s', { seconds }); showReport(); showMap(); showRoom(); }
+        if (text === worldText()) { report = { ...parseReport(out, m.scripts || {}), world: text }; reportState = t('Zeit: {seconds} s', { seconds }); showReport(); showMap(); showRoom(); }
         resolve(out);
       };
       w.onerror = e => { solving = null; reject(new Error(e.message)); };
@@ -613,20 +613,34 @@
     showReport();
     s.reject(new Error('cancelled'));
   }
-  function parseReport(text) {
-    const rooms = new Map(), items = [];
+  // The report's answers; `scripts`, by the line of each "yes", the game that shows it.
+  function parseReport(text, scripts = {}) {
+    const rooms = new Map(), items = [], shows = [];
     for (const line of text.split('\n')) {
+      if (scripts[line]) shows.push({ line, script: scripts[line] });
       let m = /^room \((\d+), (\d+)\) entered: (yes|no|not found)/.exec(line);
       if (m) { rooms.set(roomOf(Number(m[1]), Number(m[2])), m[3]); continue; }
       m = /^".*" in room \((\d+), (\d+)\) row (\d+) column (\d+) taken: (yes|no|not found)/.exec(line);
       if (m) items.push({ room: roomOf(Number(m[1]), Number(m[2])), row: Number(m[3]), column: Number(m[4]), answer: m[5] });
     }
-    return { text, rooms, items };
+    return { text, rooms, items, shows };
   }
   const answerWords = { yes: 'ja', no: 'nein', 'not found': 'nicht gefunden' };
   function showReport() {
     $('solveState').textContent = reportState;
+    const list = $('shows');
+    list.textContent = '';
     if (!report) { $('report').textContent = ''; return; }
+    // A "show me" for each "yes" the solver wrote a game for.
+    for (const show of report.shows) {
+      const li = document.createElement('li'), b = document.createElement('button'), what = document.createElement('span');
+      b.textContent = t('Zeig es mir');
+      b.dataset.line = show.line;
+      b.addEventListener('click', () => showMe(show));
+      what.textContent = ' ' + show.line;
+      li.append(b, what);
+      list.appendChild(li);
+    }
     // The report as the command line prints it; the answers in the page's language beside it.
     $('report').textContent = report.text.split('\n').map(line => {
       const m = /: (yes|no|not found)$/.exec(line);
@@ -757,10 +771,23 @@
   function testGame() {
     if (faults.length) return say(t('Die Welt hat Fehler und kann nicht gespielt werden.'), 'error');
     const room = openRoom, at = cursor;
-    window.tamrikTestGame = { name: worldName, bytes: bytesOf(worldText()), roomX: room % 10 + 1, roomY: Math.floor(room / 10) + 1,
-                              x: (at.column - 1) * 10, y: (at.row - 1) * 10, fault: null };
-    $('testText').textContent = t('Testspiel ab Raum {room}, Zeile {row}, Spalte {column}: es wird nie gespeichert.',
-      { room: roomName(room), row: at.row, column: at.column });
+    openTestGame({ roomX: room % 10 + 1, roomY: Math.floor(room / 10) + 1, x: (at.column - 1) * 10, y: (at.row - 1) * 10 },
+      t('Testspiel ab Raum {room}, Zeile {row}, Spalte {column}: es wird nie gespeichert.',
+        { room: roomName(room), row: at.row, column: at.column }));
+  }
+  // "Show me": the game the solver found for a "yes", played from the start
+  // in the world of the report, in the test game's program.
+  function showMe(show) {
+    if (!report) return;
+    openTestGame({ script: show.script, world: report.world },
+      t('Ein Spiel des Lösers: {what}. Es wird nie gespeichert.', { what: show.line }));
+  }
+  // The test game's frame over the editor. `window.tamrikWatchGames` (tests)
+  // has it tell every frame from its first.
+  function openTestGame(game, text) {
+    window.tamrikTestGame = { name: worldName, bytes: bytesOf(game.world || worldText()), fault: null,
+                              watch: window.tamrikWatchGames === true, ...game };
+    $('testText').textContent = text;
     const box = $('testGame');
     const old = box.querySelector('iframe');
     if (old) old.remove();

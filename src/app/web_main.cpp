@@ -14,6 +14,7 @@
 #include "pc/pc.h"
 #include "pc/picture.h"
 #include "frontends/page/web_host.h"
+#include "frontends/live/script_replay.h"
 #include "screens/slot_screens.h"
 #include "files/slot_file.h"
 #include "files/slot_store.h"
@@ -142,6 +143,9 @@ struct TestStart {
   int roomX = 1, roomY = 1, x = 10, y = 10;
 };
 std::unique_ptr<TestStart> testStart;
+// A game to play from a script ("show me" of the editor's report): the next
+// program plays it from its start.
+std::unique_ptr<ScriptReplay> testReplay;
 NoSaveStore testSaves("a test game of the world editor is not saved");
 #endif
 
@@ -168,6 +172,12 @@ int main() {
 #endif
     game->warn = [](const std::string& message) { tamrik_js_warn(message.c_str()); };
     game->language = chosenLanguage;
+#ifdef TAMRIK_TEST_GAME
+    if (testReplay) {
+      host.replay(*pc, std::move(*testReplay));
+      testReplay.reset();
+    }
+#endif
     try {
       const LiveGame live(*game);
 #ifdef TAMRIK_TEST_GAME
@@ -273,6 +283,23 @@ EMSCRIPTEN_KEEPALIVE const char* tamrik_test_game(const char* name, const char* 
   if (roomX < 1 || roomX > kWorldWidth || roomY < 1 || roomY > kWorldHeight || x < 0 || x > 290 || y < 0 || y > 170)
     return answer("there is no such place for a test game");
   testStart = std::make_unique<TestStart>(TestStart{roomX, roomY, x, y});
+  return answer("");
+}
+
+// The game a headless script plays in a world, played here from the program's
+// start at the game's pace, as `tamrik --headless --script SCRIPT --world
+// WORLD` plays it; then the player goes on. Given before the program starts;
+// "" or what is wrong with the world or the script.
+EMSCRIPTEN_KEEPALIVE const char* tamrik_test_replay(const char* name, const char* bytes, int size, const char* script,
+                                                    int scriptSize) {
+  const std::string fault = tamrik_open_world(name, bytes, size);
+  if (!fault.empty()) return answer(fault);
+  if (scriptSize < 0 || static_cast<std::size_t>(scriptSize) > kMaxScriptBytes)
+    return answer("the script is larger than " + std::to_string(kMaxScriptBytes) + " bytes");
+  std::string error;
+  auto replay = ScriptReplay::read(std::string_view(script, static_cast<std::size_t>(scriptSize)), error);
+  if (!error.empty()) return answer("the script: " + error);
+  testReplay = std::make_unique<ScriptReplay>(std::move(replay));
   return answer("");
 }
 #endif

@@ -424,3 +424,107 @@ test('a test game starts in the open room at the cursor, marked as a test, and c
   assert.equal(await page.$('#testGame iframe'), null, 'the test game is gone');
   await context.close();
 });
+
+// A world of empty rooms inside the built-in world's edges, with a red key on
+// the floor of the start room: its report is quick, and its "yes" games short.
+const keyWorld = () => {
+  const cells = [];
+  for (let y = 1; y <= 5; y++) for (let x = 1; x <= 10; x++) cells.push(...rect(x, y, 2, 2, 17, 29, '.'));
+  return withCells(builtIn, [...cells, [1, 1, 17, 8, '4']]);
+};
+// The native headless run of a script in a world: its trace lines.
+function nativeTrace(world, script) {
+  const dir = tempDir();
+  try {
+    fs.writeFileSync(path.join(dir, 'world.txt'), Buffer.from(world, 'latin1'));
+    fs.writeFileSync(path.join(dir, 'keys.txt'), script);
+    runNative(['--headless', '--script', 'keys.txt', '--world', 'world.txt', '--trace', 'trace.jsonl'], { cwd: dir });
+    return fs.readFileSync(path.join(dir, 'trace.jsonl'), 'utf8').split('\n').filter(Boolean);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+const testFrame = "document.querySelector('#testGame iframe').contentWindow";
+// The test game's trace lines once its program has ended (the script's last key ends it).
+async function playedTrace(page) {
+  await page.waitForFunction(`${testFrame}.tamrik && ${testFrame}.tamrik.events.some(e => e.name === 'exit')`, { timeout: 60000 });
+  return page.evaluate(`${testFrame}.tamrik.frames.slice()`);
+}
+function assertTrace(shown, expected, what) {
+  const at = shown.findIndex((line, k) => line !== expected[k]);
+  assert.ok(at < 0 && shown.length === expected.length,
+            `${what}: line ${at + 1} of ${shown.length} is ${shown[at]}, natively ${expected[at]} (of ${expected.length})`);
+}
+
+test('a script played in the test game is the native headless run of it, tick for tick', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await openEditor(context);
+  const world = keyWorld();
+  // As the solver writes a game: a new game, right to the key, the question to leave, the end.
+  const script = '# keys\n83 tap 1\n86 down right\n113 up right\n124 tap esc\n126 tap j\n128 tap 4\n';
+  await page.evaluate((w, s) => {
+    const bytes = t => Uint8Array.from(t, c => c.charCodeAt(0));
+    window.tamrikTestGame = { name: 'world.txt', bytes: bytes(w), script: bytes(s), watch: true, fault: null };
+    const box = document.getElementById('testGame'), frame = document.createElement('iframe');
+    frame.src = 'test.html';
+    box.appendChild(frame);
+    box.hidden = false;
+  }, world, script);
+  const shown = await playedTrace(page);
+  assert.equal(await page.evaluate(() => window.tamrikTestGame.fault), '', 'the test game took the world and the script');
+  const expected = nativeTrace(world, script);
+  assert.ok(expected.some(l => JSON.parse(l).score === 25), 'the native game takes the key');
+  assertTrace(shown, expected, 'the page\'s replay');
+  await context.close();
+});
+
+test('after the report, "Zeig es mir" plays the solver\'s game of a "yes" in the page: the key taken, the room entered', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await openEditor(context);
+  const world = keyWorld();
+  await page.evaluate(w => { window.tamrikWatchGames = true; window.tamrik.editor.load(w); }, world);
+  // The report stays the one --solve --report prints, whether or not the page writes games.
+  assert.equal(await page.evaluate(() => window.tamrik.editor.report()),
+               native(world, ['--solve', '--report', '--world', 'WORLD', '-j', '1']));
+  const shows = await page.$$eval('#shows button', bs => bs.map(b => b.dataset.line));
+  const dir = tempDir();
+  fs.writeFileSync(path.join(dir, 'world.txt'), Buffer.from(world, 'latin1'));
+  let named;
+  try {
+    named = runNative(['--solve', '--report', '--out-dir', 'shows', '--world', 'world.txt', '-j', '1'],
+                      { cwd: dir, stdio: ['ignore', 'pipe', 'pipe'] });
+  } catch (e) {
+    named = e.status === 1 ? e.stdout : null;
+  }
+  if (!named) {
+    // A program without --out-dir: the report has no games to show.
+    assert.deepEqual(shows, [], 'no "show me" without the games');
+    console.log('# editor: the program writes no games (--out-dir): "Zeig es mir" not played');
+    fs.rmSync(dir, { recursive: true, force: true });
+    await context.close();
+    return;
+  }
+  // A "show me" for each line that names its game, in the report's order.
+  const games = new Map();
+  for (const line of named.toString('latin1').split('\n')) {
+    const m = /^(.*: yes)  \((.*)\)$/.exec(line);
+    if (m) games.set(m[1], fs.readFileSync(path.join(dir, 'shows', m[2]), 'latin1'));
+  }
+  fs.rmSync(dir, { recursive: true, force: true });
+  assert.deepEqual(shows, [...games.keys()]);
+  assert.equal(await page.$eval('#shows button', b => b.textContent), 'Zeig es mir');
+
+  const key = '"4" in room (1, 1) row 17 column 8 taken: yes';
+  await page.click(`#shows button[data-line='${key}']`);
+  assert.match(await page.$eval('#testText', p => p.textContent), /Ein Spiel des Lösers: "4" in room \(1, 1\)/);
+  const shown = await playedTrace(page);
+  assert.ok(shown.some(l => JSON.parse(l).score === 25), 'the key is taken');
+  assertTrace(shown, nativeTrace(world, games.get(key)), 'the game shown');
+
+  // Another "yes": the figure walks into room (2, 1).
+  await page.click('#testClose');
+  await page.click(`#shows button[data-line='room (2, 1) entered: yes']`);
+  await page.waitForFunction(`${testFrame}.tamrik && ${testFrame}.tamrik.frames.some(l => { const f = JSON.parse(l);
+    return f.event === 'roomStart' && f.roomX === 2 && f.roomY === 1; })`, { timeout: 60000 });
+  await context.close();
+});

@@ -12,18 +12,7 @@ HeadlessHost::HeadlessHost(std::vector<ScriptEvent> events, std::uint64_t maxTic
 
 void HeadlessHost::begin(Pc& pc) { advanceTo(pc, 0); }
 
-void HeadlessHost::apply(Pc& pc, const ScriptEvent& e) {
-  // Shift is a key like any other for the held-key table; the runner also
-  // keeps it to know which character a key types.
-  if (e.isShift) shiftsHeld_ = std::max(0, shiftsHeld_ + (e.down ? 1 : -1));
-  if (!e.down) {
-    if (e.scanCode != 0) pc.keyboard.keyUp(e.scanCode);
-    return;
-  }
-  const std::string_view typed = shiftsHeld_ > 0 ? e.typedShifted : e.typed;
-  if (e.scanCode != 0) pc.keyboard.keyDown(e.scanCode, typed);
-  else pc.keyboard.typeText(typed);
-}
+void HeadlessHost::apply(Pc& pc, const ScriptEvent& e) { applyScriptEvent(pc.keyboard, e, shiftsHeld_); }
 
 void HeadlessHost::advanceTo(Pc& pc, std::uint64_t target) {
   bool limit = target >= maxTicks_;

@@ -10,6 +10,7 @@
 #include "files/input_file.h"
 #include "pc/shown_bytes.h"
 #include "pc/key_names.h"
+#include "pc/keyboard.h"
 
 namespace tamrik {
 
@@ -124,6 +125,19 @@ std::variant<std::vector<ScriptEvent>, ScriptError> parseScript(std::string_view
   }
   flushUpsUntil(kMaxScriptTick + 1);
   return events;
+}
+
+void applyScriptEvent(Keyboard& keyboard, const ScriptEvent& e, int& shiftsHeld) {
+  // Shift is a key like any other for the held-key table; the replay also
+  // keeps it to know which character a key types.
+  if (e.isShift) shiftsHeld = std::max(0, shiftsHeld + (e.down ? 1 : -1));
+  if (!e.down) {
+    if (e.scanCode != 0) keyboard.keyUp(e.scanCode);
+    return;
+  }
+  const std::string_view typed = shiftsHeld > 0 ? e.typedShifted : e.typed;
+  if (e.scanCode != 0) keyboard.keyDown(e.scanCode, typed);
+  else keyboard.typeText(typed);
 }
 
 }  // namespace tamrik

@@ -9,6 +9,8 @@
 
 namespace tamrik {
 
+class Keyboard;
+
 // One key event of a headless script, already split into down and up.
 struct ScriptEvent {
   std::uint64_t tick = 0;
@@ -36,5 +38,10 @@ struct ScriptError {
 // down at TICK and an up at TICK + 1. The events come back in the order they
 // take effect.
 std::variant<std::vector<ScriptEvent>, ScriptError> parseScript(std::string_view text);
+
+// Hands one event of a script to the keyboard, as every replay of a script
+// does (headless, and a live game playing a script): a key's down types what
+// it types with or without Shift, by `shiftsHeld`, which the event keeps up.
+void applyScriptEvent(Keyboard& keyboard, const ScriptEvent& e, int& shiftsHeld);
 
 }  // namespace tamrik

@@ -28,6 +28,7 @@ void LiveHost::begin(std::ostream* record) {
   pausedCounts_ = 0;
   lastBusyShow_ = start_;
   recorder_.reset();
+  replay_.reset();
   if (record) recorder_.emplace(*record);
 }
 
@@ -49,7 +50,20 @@ std::uint64_t LiveHost::countsUntil(std::uint64_t tick) const {
   return seconds * frequency + (rest * frequency + kTimerNumerator - 1) / kTimerNumerator;
 }
 
+void LiveHost::replay(Pc& pc, ScriptReplay replay) {
+  replay_.emplace(std::move(replay));
+  replay_->applyUntil(pc.keyboard, 0);
+  if (replay_->done()) replay_.reset();
+}
+
 bool LiveHost::deliver(Pc& pc, std::uint64_t tick) {
+  if (replay_) {
+    input_.dropGameEvents();
+    const bool changed = replay_->applyUntil(pc.keyboard, tick);
+    if (replay_->done()) replay_.reset();
+    if (changed) layer_.endGamePause();
+    return changed;
+  }
   const bool changed = input_.applyTo(pc.keyboard, tick, recorder_ ? &*recorder_ : nullptr);
   if (changed) {
     if (recorder_) recorder_->flush();
@@ -147,6 +161,18 @@ void LiveHost::emptyPoll(Pc& pc, std::uint64_t count) {
   device_.present(pc);
   device_.poll();
   service(pc);
+  if (replay_) {
+    // The script's next key comes at its tick, as a replay jumps to it; the
+    // screen shows meanwhile as it would while a player thinks.
+    const std::uint64_t stamp = std::max(gameTick_, replay_->nextTick());
+    while (elapsed() < countsUntil(stamp)) {
+      device_.sleepUntil(deviceTime(countsUntil(stamp)));
+      service(pc);
+    }
+    gameTick_ = stamp;
+    deliver(pc, stamp);
+    return;
+  }
   if (input_.empty()) {
     device_.waitForNews(deviceTime(countsUntil(wallTick() + 1)));
     service(pc);

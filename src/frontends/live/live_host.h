@@ -13,6 +13,7 @@
 #include "frontends/key_recorder.h"
 #include "frontends/live/live_input.h"
 #include "frontends/live/port_layer.h"
+#include "frontends/live/script_replay.h"
 #include "pc/host.h"
 
 namespace tamrik {
@@ -56,6 +57,15 @@ class LiveHost : public Host {
   void reached(Pc& /*pc*/, const GameEvent& event) override { noteEvent(event); }
   bool wantsFrames() const override { return false; }
 
+  // From here on the game takes its keys from `replay` instead of the player:
+  // each at the tick a headless run of the script takes it, the waiting
+  // screens waiting for it as for a player's key. The player's keys (not the
+  // port's) go nowhere meanwhile; once the script has played, they are the
+  // game's again. The events of tick 0 reach the keyboard at once, as a
+  // headless run hands them over before the program starts.
+  void replay(Pc& pc, ScriptReplay replay);
+  bool replaying() const { return replay_.has_value(); }
+
   LiveInput& input() { return input_; }
   PortLayer& layer() {
     syncBindings();
@@ -90,6 +100,7 @@ class LiveHost : public Host {
   LiveInput input_;
   PortLayer layer_;
   std::optional<KeyRecorder> recorder_;
+  std::optional<ScriptReplay> replay_;
   std::uint64_t start_ = 0;
   std::uint64_t gameTick_ = 0;
   // Time that is not game time: long work shown step by step, a late frame,

@@ -118,6 +118,10 @@ class LiveInput {
   // keep their effect on the held keys but type nothing.
   void swallowTyping() { events_.swallowTyping(); }
 
+  // Forgets the events collected so far: the game takes its keys from
+  // elsewhere (a script plays). The port's own keys have had their effect.
+  void dropGameEvents() { events_ = KeyEvents(); }
+
   bool empty() const { return events_.empty(); }
   std::size_t size() const { return events_.size(); }
   // Hands every collected event to the keyboard, in the order they came.
