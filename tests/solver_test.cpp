@@ -126,6 +126,7 @@ struct Change {
   bool provenNotWinnable;
   std::vector<std::pair<int, int>> noRooms;
   std::vector<std::tuple<char, int, int>> noItems;
+  bool everyOtherYes = false;  // every room and item but those answered "yes"
 };
 
 std::vector<std::pair<int, int>> everyRoomBut11() {
@@ -172,6 +173,14 @@ TEST(SolverPlan, ChangedWorlds) {
                if (c == 'O' || c == '3' || c == '!') c = '.';
        },
        true, 150, false, true, {{1, 5}, {2, 5}}, {{'E', 1, 5}}},
+      // Room (1, 5) is entered only from (2, 5), by rows 2-3 of their edge.
+      // The chest out of every game's reach, the plan still goes for the
+      // keys, the spring and the gem, and finds the rest from there.
+      {"the way into the chest's room walled",
+       [](WorldData& w) {
+         for (int r = 1; r <= kRoomRows; ++r) cell(w, 2, 5, r, 1) = 'M';
+       },
+       true, SolveOptions{}.searchLimit, false, true, {{1, 5}}, {{'E', 1, 5}}, true},
   };
   for (const Change& change : changes) {
     SCOPED_TRACE(change.name);
@@ -193,8 +202,31 @@ TEST(SolverPlan, ChangedWorlds) {
     for (auto [tile, x, y] : change.noItems) EXPECT_EQ(itemAnswer(r, tile, x, y), Answer::No) << tile;
     const std::size_t noes = static_cast<std::size_t>(std::count(r.answers.begin(), r.answers.end(), Answer::No));
     EXPECT_EQ(noes, change.noRooms.size() + change.noItems.size());
+    if (change.everyOtherYes) {
+      for (const Line& line : linesOf(r)) EXPECT_NE(line.answer, Answer::NotFound) << line.text;
+    }
     everyYesReplays(r, world);
   }
+}
+
+// The chest walled in within its room: the room can be entered, the chest
+// never taken. The plan gives the chest up after two searches with the
+// whole bound of states failed, instead of spending every search it has left
+// on it, and names the bound that stopped it.
+TEST(SolverPlan, GivesUpAChestWalledInWithinItsRoom) {
+  WorldData world = worldFromText();
+  ASSERT_EQ(cell(world, 1, 5, 11, 25), 'E');
+  for (int r = 10; r <= 12; ++r)
+    for (int c = 24; c <= 26; ++c) {
+      if (r != 11 || c != 25) cell(world, 1, 5, r, c) = 'M';
+    }
+  SolveOptions options;
+  options.threads = 2;
+  options.nodeLimit = 700000;  // enough for every room of the way, and quicker to give up
+  const SolveResult r = solveWorld(world, options, false);
+  EXPECT_FALSE(r.won);
+  EXPECT_FALSE(r.provenNotWinnable);
+  EXPECT_EQ(r.whyNot, "not found (a search stopped at its bound of 700000 states)");
 }
 
 // A key behind its own door: the door closes the only way into the room of

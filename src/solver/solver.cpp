@@ -56,6 +56,11 @@ constexpr double kRetryRooms = 1.5;
 // Steps kept at most in a room come into from the same room, with the same
 // doors open, the same jump and the same points while they count.
 constexpr int kMostAtAPlace = 3;
+// Searches with the whole bound that found no way to an item (the chest, a
+// key, a spring, a gem) before the plan stops going for it: an item walled
+// in within a room it can enter would otherwise take every search the plan
+// has left, each of the whole bound.
+constexpr int kMostTriesForAnItem = 2;
 
 // A state the plan reached, and how: a room entered, an item taken, the chest.
 struct Step {
@@ -102,11 +107,13 @@ class Solver {
     for (const Special& special : graph_.specials())
       if (special.tile == Tile::Treasure && reach.room(special.x, special.y)) chestInReach = true;
     addStep(-1, start_, {}, false, 0);
-    if (chestInReach) {
+    if (!chestInReach) log("no way through the openings, doors and keys leads to the chest");
+    // Without the chest the plan still goes for the keys, springs and gems
+    // in its order: what lies behind them is found from there.
+    chestOutOfReach_ = !chestInReach;
+    if (chestInReach || withReport || options_.tour) {
       for (std::uint32_t i = 0; i < steps_.size(); ++i) pushWinTasks(i);
       planToWin();
-    } else {
-      log("no way through the openings, doors and keys leads to the chest");
     }
     result.won = winner_.has_value();
     result.provenNotWinnable = !chestInReach;
@@ -306,13 +313,15 @@ class Solver {
     const Reach& reach = reachAt(index);
     std::array<bool, kRoomCount> chests{}, openers{}, points{};
     bool anyChest = false, anyOpener = false;
-    for (const Special& special : graph_.specials()) {
-      if (!present(state, special) || !reach.room(special.x, special.y)) continue;
+    for (std::size_t i = 0; i < graph_.specials().size(); ++i) {
+      const Special& special = graph_.specials()[i];
+      if (!present(state, special) || !reach.room(special.x, special.y) || givenUp(i)) continue;
       if (special.tile == Tile::Treasure) chests[roomIndex(special.x, special.y)] = anyChest = true;
       if (opensAWay(special.tile)) openers[roomIndex(special.x, special.y)] = anyOpener = true;
     }
-    // The chest out of reach from here: no way on to it.
-    if (!anyChest) return;
+    // The chest out of reach from here: no way on to it; where it is out of
+    // reach of every game, on to what opens ways while there is any.
+    if (!anyChest && !(chestOutOfReach_ && anyOpener)) return;
     const Reach now = reachOf(state, false);
     bool chestOpen = false;
     for (std::size_t i = 0; i < chests.size(); ++i)
@@ -330,8 +339,9 @@ class Solver {
     const std::array<int, kRoomCount> steps = reach.stepsTo(targets);
     const double stage = chestOpen ? 0 : 1, opened = -steps_[index].opened;
     const double score = coins ? -state.game.score : 0, frames = static_cast<double>(steps_[index].frames);
-    for (const Special& special : graph_.specials()) {
-      if (special.x != x || special.y != y || !present(state, special)) continue;
+    for (std::size_t i = 0; i < graph_.specials().size(); ++i) {
+      const Special& special = graph_.specials()[i];
+      if (special.x != x || special.y != y || !present(state, special) || givenUp(i)) continue;
       if (special.tile == Tile::Treasure)
         push({Task::Win, index, special.x, special.y, special.row, special.column, 0, {stage, opened, -2, 0, frames, 0}, 0});
       else if (opensAWay(special.tile))
@@ -372,9 +382,11 @@ class Solver {
       // Toward the nearest key, spring or gem not taken, while there is one.
       std::array<bool, kRoomCount> openers{};
       bool any = false;
-      for (const Special& special : graph_.specials())
-        if (opensAWay(special.tile) && present(state, special) && reach.room(special.x, special.y))
+      for (std::size_t i = 0; i < graph_.specials().size(); ++i) {
+        const Special& special = graph_.specials()[i];
+        if (opensAWay(special.tile) && present(state, special) && reach.room(special.x, special.y) && !givenUp(i))
           openers[roomIndex(special.x, special.y)] = any = true;
+      }
       if (any) targets = openers;
     }
     const std::array<int, kRoomCount> steps = reach.stepsTo(targets);
@@ -384,7 +396,7 @@ class Solver {
     const double opened = keysFirst_ ? -steps_[index].opened : 0;
     for (std::size_t i = 0; i < graph_.specials().size(); ++i) {
       const Special& special = graph_.specials()[i];
-      if (special.x != x || special.y != y || !present(state, special)) continue;
+      if (special.x != x || special.y != y || !present(state, special) || givenUp(i)) continue;
       const bool shown = itemShown_.count(i) != 0;
       if (special.tile == Tile::Treasure) {
         if (!shown && !roomsOnly)
@@ -420,7 +432,8 @@ class Solver {
     if (!roomsOnly)
       for (std::size_t i = 0; i < graph_.specials().size(); ++i) {
         const Special& special = graph_.specials()[i];
-        if (initialReach_->room(special.x, special.y) && !itemShown_.count(i)) out[roomIndex(special.x, special.y)] = true;
+        if (initialReach_->room(special.x, special.y) && !itemShown_.count(i) && !givenUp(i))
+          out[roomIndex(special.x, special.y)] = true;
       }
     return out;
   }
@@ -485,6 +498,10 @@ class Solver {
           boundHit_ = true;
           if (task.kind == Task::Enter || task.kind == Task::CoinsThenEnter)
             beyondBound_.insert(roughWayOf(steps_[task.step].state, task));
+          if ((task.kind == Task::Take || task.kind == Task::Win) &&
+              ++itemFailures_[{task.x, task.y, task.row, task.column}] == kMostTriesForAnItem)
+            log("room " + roomName(task.x, task.y) + ": " + what + " given up after " +
+                std::to_string(kMostTriesForAnItem) + " searches of " + std::to_string(options_.nodeLimit) + " states");
         }
       }
       return std::nullopt;
@@ -501,19 +518,47 @@ class Solver {
 
   bool stop() const { return cancelled() || searches_ >= options_.searchLimit; }
 
+  // Best first toward the chest; where no game can reach it, until a game
+  // has taken every key, spring and gem it can.
   void planToWin() {
     rankOfRooms_ = 2;
     while (!tasks_.empty() && !stop()) {
+      if (!chestOutOfReach_ && chestGivenUp()) return;
       const Task task = tasks_.top();
       tasks_.pop();
+      if ((task.kind == Task::Take || task.kind == Task::Win) && givenUp(task.x, task.y, task.row, task.column)) continue;
       const auto made = perform(task);
       if (!made) continue;
       if (steps_[*made].won) {
         winner_ = *made;
         return;
       }
+      if (chestOutOfReach_ && !opensMore(*made)) return;
       pushWinTasks(*made);
     }
+  }
+  // Whether a step leaves a key, spring or gem in reach that the plan still goes for.
+  bool opensMore(std::uint32_t index) {
+    const State& state = steps_[index].state;
+    const Reach& reach = reachAt(index);
+    for (std::size_t i = 0; i < graph_.specials().size(); ++i) {
+      const Special& special = graph_.specials()[i];
+      if (opensAWay(special.tile) && present(state, special) && reach.room(special.x, special.y) && !givenUp(i)) return true;
+    }
+    return false;
+  }
+  bool givenUp(int x, int y, int row, int column) const {
+    const auto it = itemFailures_.find({x, y, row, column});
+    return it != itemFailures_.end() && it->second >= kMostTriesForAnItem;
+  }
+  bool givenUp(std::size_t special) const {
+    const Special& s = graph_.specials()[special];
+    return givenUp(s.x, s.y, s.row, s.column);
+  }
+  bool chestGivenUp() const {
+    for (std::size_t i = 0; i < graph_.specials().size(); ++i)
+      if (graph_.specials()[i].tile == Tile::Treasure && !givenUp(i)) return false;
+    return true;
   }
 
   // Goes on from every step made toward the rooms and items no game has
@@ -653,6 +698,9 @@ class Solver {
     return {roomXOf(from), roomYOf(from), task.x, task.y, 0, from.game.jumpHeight};
   }
   std::set<Way> beyondBound_;
+  // Searches with the whole bound that found no way to the item in a cell (room, row, column).
+  std::map<std::tuple<int, int, int, int>, int> itemFailures_;
+  bool chestOutOfReach_ = false;  // no game can reach the chest: the plan goes for what opens ways
   // Steps kept in each room by where they came from, the doors, the jump and the points.
   using Place = std::tuple<long, long, long, long, std::uint32_t, Single, double>;
   std::map<Place, int> places_;

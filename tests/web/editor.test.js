@@ -195,9 +195,9 @@ test('the report is the native program\'s for the built-in world, a wall that ma
   const page = await openEditor(context);
   const cases = [
     { name: 'the built-in world', world: builtIn },
-    // A box of stone round the chest in (1, 5): it cannot be taken.
-    { name: 'a wall round the chest',
-      world: withCells(builtIn, [...rect(1, 5, 10, 24, 10, 26, 'M'), ...rect(1, 5, 12, 24, 12, 26, 'M'), [1, 5, 11, 24, 'M'], [1, 5, 11, 26, 'M']]) },
+    // Room (1, 5), the chest's, is entered only from (2, 5): a wall of stone down the west edge of (2, 5)
+    // keeps the chest out of every game; the rest of the world is still answered.
+    { name: 'a wall before the chest\'s room', world: withCells(builtIn, rect(2, 5, 1, 1, 18, 1, 'M')) },
     // Room (3, 1) closed on its west edge (and (2, 1) on its east): the world beyond is cut off.
     { name: 'a room cut off', world: withCells(builtIn, [...rect(3, 1, 1, 1, 18, 1, 'M'), ...rect(2, 1, 1, 30, 18, 30, 'M')]) },
   ];
