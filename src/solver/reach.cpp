@@ -27,15 +27,6 @@ constexpr int kDy[kWays] = {0, 0, 1, -1, 1, -1, 1, -1};
 
 std::size_t indexOf(int x, int y) { return static_cast<std::size_t>((y - 1) * kWorldWidth + (x - 1)); }
 
-const TileFlags& startFlags() {
-  static const TileFlags flags = [] {
-    TileFlags f;
-    setTileFlags(f, true);
-    return f;
-  }();
-  return flags;
-}
-
 // Whether a cell lets the figure through now or once it opens by itself: a
 // blinking block blinks away, a sinking block sinks out of its cell.
 template <typename Open>

@@ -353,18 +353,11 @@ class Solver {
     if (coinsHere && steps[roomIndex(x, y)] >= 0)
       push({Task::Coins, index, static_cast<int>(x), static_cast<int>(y), 0, 0, 0,
             {stage, opened, static_cast<double>(steps[roomIndex(x, y)]), score - 1, frames, 0}, 0});
-    for (const auto& [dx, dy] : kSides) {
-      const long nx = x + dx, ny = y + dy;
-      if (nx < 1 || nx > kWorldWidth || ny < 1 || ny > kWorldHeight) continue;
-      if (!edgeOpens(cellsOf(state), static_cast<int>(x), static_cast<int>(y), dx, dy, openNow(state))) continue;
-      const int to = steps[roomIndex(nx, ny)];
-      if (to < 0) continue;
-      push({Task::Enter, index, static_cast<int>(nx), static_cast<int>(ny), 0, 0, 0,
-            {stage, opened, static_cast<double>(to), score, frames, 0}, 0});
+    forEachWayOut(state, steps, [&](int nx, int ny, int to) {
+      push({Task::Enter, index, nx, ny, 0, 0, 0, {stage, opened, static_cast<double>(to), score, frames, 0}, 0});
       if (coinsHere)
-        push({Task::CoinsThenEnter, index, static_cast<int>(nx), static_cast<int>(ny), 0, 0, 0,
-              {stage, opened, static_cast<double>(to), score - 1, frames, 0}, 0});
-    }
+        push({Task::CoinsThenEnter, index, nx, ny, 0, 0, 0, {stage, opened, static_cast<double>(to), score - 1, frames, 0}, 0});
+    });
   }
 
   // The searches from a step toward what no game of the plan has shown yet:
@@ -410,17 +403,23 @@ class Solver {
       }
     }
     const bool coins = needsPoints(state, reach) && pointsIn(state, x, y);
+    forEachWayOut(state, steps, [&](int nx, int ny, int to) {
+      push({Task::Enter, index, nx, ny, 0, 0, 0, {opened, static_cast<double>(to), frames}, 0});
+      if (coins) push({Task::CoinsThenEnter, index, nx, ny, 0, 0, 0, {opened, to + 0.25, frames}, 0});
+    });
+  }
+
+  // The rooms next to the room of `state` that an edge open now leads into,
+  // each with the rooms from there to the nearest target (`steps`), where one leads.
+  template <typename Fn>
+  void forEachWayOut(const State& state, const std::array<int, kRoomCount>& steps, Fn&& fn) const {
+    const long x = roomXOf(state), y = roomYOf(state);
     for (const auto& [dx, dy] : kSides) {
       const long nx = x + dx, ny = y + dy;
       if (nx < 1 || nx > kWorldWidth || ny < 1 || ny > kWorldHeight) continue;
       if (!edgeOpens(cellsOf(state), static_cast<int>(x), static_cast<int>(y), dx, dy, openNow(state))) continue;
       const int to = steps[roomIndex(nx, ny)];
-      if (to < 0) continue;
-      push({Task::Enter, index, static_cast<int>(nx), static_cast<int>(ny), 0, 0, 0,
-            {opened, static_cast<double>(to), frames}, 0});
-      if (coins)
-        push({Task::CoinsThenEnter, index, static_cast<int>(nx), static_cast<int>(ny), 0, 0, 0,
-              {opened, to + 0.25, frames}, 0});
+      if (to >= 0) fn(static_cast<int>(nx), static_cast<int>(ny), to);
     }
   }
 

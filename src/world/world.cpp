@@ -8,6 +8,15 @@ void setTileFlags(TileFlags& flags, bool setDoors) {
     if (setDoors || !isDoor(kind.ch)) flags.set(kind.ch, kind.startClass);
 }
 
+const TileFlags& startFlags() {
+  static const TileFlags flags = [] {
+    TileFlags f;
+    setTileFlags(f, true);
+    return f;
+  }();
+  return flags;
+}
+
 void initWorld(World& w, DrawingSurface& screen, Single screenMode, bool newGame, SpriteBuilder build) {
   const int mode = static_cast<int>(screenMode);
 

@@ -36,4 +36,7 @@ void storeRoom(World& world, Single roomX, Single roomY);
 // order; the doors only when `setDoors`.
 void setTileFlags(TileFlags& flags, bool setDoors);
 
+// The tile classes of a new game: every character of the legend, the doors too.
+const TileFlags& startFlags();
+
 }  // namespace tamrik

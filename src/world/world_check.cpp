@@ -131,16 +131,6 @@ std::set<int> parseList(const char* list) {
 
 const RoomFacts& factsOf(int x, int y) { return roomTable()[static_cast<std::size_t>((y - 1) * 10 + (x - 1))]; }
 
-// The tile classes of a new game.
-const TileFlags& startFlags() {
-  static const TileFlags flags = [] {
-    TileFlags f;
-    setTileFlags(f, true);
-    return f;
-  }();
-  return flags;
-}
-
 TileChar cell(const WorldData& w, int x, int y, int row, int column) {
   return w.row(x, y, row)[static_cast<std::size_t>(column - 1)];
 }
