@@ -826,17 +826,15 @@
     get keyCardShown() { return exports ? exports.keyCardShown() : false; },
   };
 
-  // The picture's place, laid out while the program is fetched and compiled.
-  layout();
-
   // The build this page is of (page.js?v=VERSION): the program's files are asked for in the same version.
   const version = document.currentScript && document.currentScript.src ? new URL(document.currentScript.src).search : '';
-  // The program is fetched and compiled while the page's scripts are read, not
-  // after: the page names it in a preload link (the page of one file carries
-  // it inside its script and has none).
+  // The program is fetched and compiled while the page is read, not after: the
+  // page names it in a preload link, and a script in its head starts the
+  // compiling (the page of one file carries it inside its script and has none).
   const program = document.querySelector('link[rel="preload"][href*=".wasm"]');
-  const compiled = program && WebAssembly.compileStreaming
-    ? WebAssembly.compileStreaming(fetch(program.href, { credentials: 'same-origin' })) : null;
+  const compiled = window.tamrikCompiled !== undefined ? window.tamrikCompiled
+    : program && WebAssembly.compileStreaming
+      ? WebAssembly.compileStreaming(fetch(program.href, { credentials: 'same-origin' })) : null;
   window.Module = {
     page,
     locateFile: (file, prefix) => prefix + file + version,
@@ -894,7 +892,11 @@
     },
   };
 
-  // Offline after one visit: the service worker keeps the page's files.
-  if ('serviceWorker' in navigator && (location.protocol === 'https:' || location.protocol === 'http:'))
-    navigator.serviceWorker.register('sw.js').catch(e => console.warn('no service worker: ' + e));
+  // Offline after one visit: the service worker keeps the page's files. It
+  // starts once the page has loaded, so that its own copies of the files do
+  // not compete with the page's first picture.
+  if ('serviceWorker' in navigator && (location.protocol === 'https:' || location.protocol === 'http:')) {
+    const register = () => navigator.serviceWorker.register('sw.js').catch(e => console.warn('no service worker: ' + e));
+    if (document.readyState === 'complete') register(); else window.addEventListener('load', register);
+  }
 })();

@@ -30,6 +30,7 @@ struct Item {
 // tabs in front of it are skipped and blanks at its end dropped.
 std::vector<Item> items(std::string_view line) {
   std::vector<Item> out;
+  out.reserve(16);
   std::size_t start = 0;
   for (;;) {
     std::size_t end = line.find(',', start);
@@ -47,7 +48,7 @@ std::vector<Item> items(std::string_view line) {
 
 class Reader {
  public:
-  explicit Reader(std::vector<Line> lines) : lines_(std::move(lines)) {}
+  explicit Reader(const std::vector<Line>& lines) : lines_(lines) {}
 
   std::optional<WorldError> numbers(int index, std::size_t count, std::vector<long>& out) {
     const Line& l = lines_[static_cast<std::size_t>(index)];
@@ -82,13 +83,30 @@ class Reader {
     if (l.text.size() != static_cast<std::size_t>(kRoomColumns))
       return WorldError{l.number, 0,
                         "a map line has " + std::to_string(l.text.size()) + " characters, not 30"};
-    out = std::string(l.text);
+    out.assign(l.text.data(), l.text.size());
     return std::nullopt;
   }
 
  private:
-  std::vector<Line> lines_;
+  const std::vector<Line>& lines_;
 };
+
+// The room records, header and map lines, into `w`. A function of its own
+// that holds nothing to be cleaned up: in the page's build every call made
+// where something must be cleaned up if it throws goes through a slow
+// detour of its exceptions, and this makes 950 of them.
+[[gnu::noinline]] std::optional<WorldError> readRooms(Reader& reader, std::vector<long>& nums, WorldData& w) {
+  int index = kSpriteLines + 1;
+  for (int room = 0; room < kRoomCount; ++room) {
+    if (auto e = reader.numbers(index, 2, nums)) return e;
+    w.headers[static_cast<std::size_t>(room)] = {nums[0], nums[1]};
+    ++index;
+    for (int r = 0; r < kRoomRows; ++r, ++index)
+      if (auto e = reader.mapRow(index, w.rooms[static_cast<std::size_t>(room)][static_cast<std::size_t>(r)]))
+        return e;
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -99,6 +117,7 @@ std::optional<WorldError> readWorld(std::string_view text, WorldData& out) {
 
   // Split into lines; the end marker may follow the last line end.
   std::vector<Line> lines;
+  lines.reserve(kTotalLines + 1);
   std::size_t pos = 0;
   int number = 1;
   bool ended = false;
@@ -159,15 +178,7 @@ std::optional<WorldError> readWorld(std::string_view text, WorldData& out) {
   if (auto e = reader.numbers(kSpriteLines, 2, nums)) return e;
   if (nums[0] != kWorldWidth || nums[1] != kWorldHeight)
     return WorldError{lines[kSpriteLines].number, 0, "the size line must read \"10, 5\""};
-  int index = kSpriteLines + 1;
-  for (int room = 0; room < kRoomCount; ++room) {
-    if (auto e = reader.numbers(index, 2, nums)) return e;
-    w.headers[static_cast<std::size_t>(room)] = {nums[0], nums[1]};
-    ++index;
-    for (int r = 0; r < kRoomRows; ++r, ++index)
-      if (auto e = reader.mapRow(index, w.rooms[static_cast<std::size_t>(room)][static_cast<std::size_t>(r)]))
-        return e;
-  }
+  if (auto e = readRooms(reader, nums, w)) return e;
   out = std::move(w);
   return std::nullopt;
 }

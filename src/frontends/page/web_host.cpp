@@ -158,9 +158,9 @@ void WebHost::drawView(bool whole) {
   // changes a few rows around the figure.
   // The picture's colours are opaque, and so is every pixel scaled from them.
   const std::uint32_t* shown = layerShown_ ? layered_.data() : picture_.data();
-  const auto spans = scaler_.scaleChanges(shown, view_.data(), static_cast<std::size_t>(viewWidth_));
+  const auto spans = scaler_.scaleChanges(shown, view_.get(), static_cast<std::size_t>(viewWidth_));
   for (const SharpScaler::RowSpan& span : spans)
-    tamrik_js_show_view(view_.data(), viewWidth_, viewHeight_, span.first, span.last);
+    tamrik_js_show_view(view_.get(), viewWidth_, viewHeight_, span.first, span.last);
 }
 
 void WebHost::resizeView(int width, int height) {
@@ -169,7 +169,11 @@ void WebHost::resizeView(int width, int height) {
   if (width == viewWidth_ && height == viewHeight_) return;
   viewWidth_ = width;
   viewHeight_ = height;
-  view_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0xFF000000u);
+  // A buffer of 3 to 13 MB filled pixel by pixel would hold up the first
+  // picture; the scaling below (or the first one, once there is a picture)
+  // writes all of it before any of it is shown.
+  view_.reset(new std::uint32_t[static_cast<std::size_t>(width) * static_cast<std::size_t>(height)]);
+  scaler_.forget();
   drawView(true);
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <memory>
 #include <vector>
 
 #include "pc/host.h"
@@ -73,7 +74,9 @@ class WebHost final : public LiveHost, private LiveDevice {
   std::uint64_t loadedLayerRevision_ = 0;
   // The picture scaled sharp to the shown area, in the same byte order.
   SharpScaler scaler_;
-  std::vector<std::uint32_t> view_;
+  // The scaled picture, width x height; not filled when made: the first
+  // scaling after a resize writes every pixel of it.
+  std::unique_ptr<std::uint32_t[]> view_;
   int viewWidth_ = 0, viewHeight_ = 0;
 };
 
