@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The web page: the program built with Emscripten for the browser. The game loop
 # blocks as on the desktop; Asyncify lets its waits hand the browser its event
-# loop. tools/build-web.sh configures this with emcmake and puts the page together.
+# loop. tools/build-web.sh configures this with emcmake, once for each part
+# (TAMRIK_WEB_PART: the game, the command line's tools), and puts the page together.
 
 # Pictures are not written as files on the page.
 tamrik_module(tamrik_png files
@@ -9,13 +10,7 @@ tamrik_module(tamrik_png files
   SOURCES png_none.cpp
   PUBLIC tamrik_files)
 
-# The command line's runs, for the page's headless runs; the page is its window.
-tamrik_module(tamrik_app app
-  HEADERS atlas.h options.h run.h
-  SOURCES options.cpp run.cpp atlas.cpp
-  PUBLIC tamrik_files tamrik_game
-  PRIVATE tamrik_play tamrik_screens tamrik_draw tamrik_headless tamrik_png tamrik_solver)
-target_compile_definitions(tamrik_app PRIVATE TAMRIK_WEB)
+if(TAMRIK_WEB_PART STREQUAL "game")
 
 # The page's back-end: the browser's canvas, keys, touch and controllers.
 tamrik_module(tamrik_page frontends/page
@@ -60,6 +55,16 @@ target_link_options(tamrik_test PRIVATE ${TAMRIK_WEB_LINK_OPTIONS})
 target_compile_definitions(tamrik_test PRIVATE TAMRIK_TEST_GAME)
 set_target_properties(tamrik_test PROPERTIES SUFFIX ".js")
 
+else()
+
+# The command line's runs, for the page's headless runs; the page is its window.
+tamrik_module(tamrik_app app
+  HEADERS atlas.h options.h run.h
+  SOURCES options.cpp run.cpp atlas.cpp
+  PUBLIC tamrik_files tamrik_game
+  PRIVATE tamrik_play tamrik_screens tamrik_draw tamrik_headless tamrik_png tamrik_solver)
+target_compile_definitions(tamrik_app PRIVATE TAMRIK_WEB)
+
 # The command line (headless runs, world checks, the solver) as a program of its
 # own, TamrikTools(): the page fetches it only when it first runs one. It never
 # waits, so it has no Asyncify; its files are in memory.
@@ -79,3 +84,5 @@ add_executable(tamrik_tools_single src/app/web_tools_main.cpp)
 target_link_libraries(tamrik_tools_single PRIVATE tamrik_app tamrik_png)
 target_link_options(tamrik_tools_single PRIVATE ${TAMRIK_WEB_TOOLS_LINK_OPTIONS} -sSINGLE_FILE=1)
 set_target_properties(tamrik_tools_single PROPERTIES SUFFIX ".js")
+
+endif()

@@ -30,9 +30,17 @@ export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 jobs=$(nproc); [ "$jobs" -gt 8 ] && jobs=8
 mkdir -p "$out"
 
-emcmake cmake -S . -B "$out/cmake" -DTAMRIK_WEB=ON -DTAMRIK_WERROR=ON -DCMAKE_BUILD_TYPE=MinSizeRel >"$out/cmake.log" \
-  || { cat "$out/cmake.log"; exit 1; }
-cmake --build "$out/cmake" -j"$jobs"
+# Two parts, each a configuration of its own: the game (built without
+# exceptions) and the command line's tools; the tools' files join the game's
+# in build-web/cmake, the folder the site is put together from.
+for part in game tools; do
+  dir=$out/cmake; [ "$part" = tools ] && dir=$out/cmake-tools
+  emcmake cmake -S . -B "$dir" -DTAMRIK_WEB=ON -DTAMRIK_WEB_PART=$part -DTAMRIK_WERROR=ON \
+    -DCMAKE_BUILD_TYPE=MinSizeRel >"$out/cmake-$part.log" || { cat "$out/cmake-$part.log"; exit 1; }
+done
+cmake --build "$out/cmake" -j"$jobs" --target tamrik tamrik_single tamrik_test
+cmake --build "$out/cmake-tools" -j"$jobs" --target tamrik_tools tamrik_tools_single
+cp "$out"/cmake-tools/tamrik_tools.js "$out"/cmake-tools/tamrik_tools.wasm "$out"/cmake-tools/tamrik_tools_single.js "$out/cmake/"
 node --no-experimental-fetch tools/web/make-site.js "$out/cmake" web "$out/site" "$out/tamrik.html"
 
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)

@@ -691,13 +691,17 @@
   function showLanguage() {
     languageSelect.value = language;
     document.documentElement.lang = language;
+    // Only what changes is written: the page's first showing (German, as
+    // written) touches nothing, so its layout waits for nothing.
     for (const el of document.querySelectorAll('[data-en]')) {
       if (el.dataset.de === undefined) el.dataset.de = el.textContent;
-      el.textContent = language === 'en' ? el.dataset.en : el.dataset.de;
+      const text = language === 'en' ? el.dataset.en : el.dataset.de;
+      if (el.textContent !== text) el.textContent = text;
     }
     for (const el of document.querySelectorAll('[data-en-label]')) {
       if (el.dataset.deLabel === undefined) el.dataset.deLabel = el.getAttribute('aria-label');
-      el.setAttribute('aria-label', language === 'en' ? el.dataset.enLabel : el.dataset.deLabel);
+      const label = language === 'en' ? el.dataset.enLabel : el.dataset.deLabel;
+      if (el.getAttribute('aria-label') !== label) el.setAttribute('aria-label', label);
     }
     showSlots();
     if (!note.hidden) note.textContent = pageText().ended;
@@ -824,6 +828,7 @@
     get waiting() { return waiting; },
     get lastEvent() { return lastEvent; },
     get keyCardShown() { return exports ? exports.keyCardShown() : false; },
+    heapInUse: () => (exports ? exports.heapInUse() : 0),
   };
 
   // The build this page is of (page.js?v=VERSION): the program's files are asked for in the same version.
@@ -869,6 +874,7 @@
         watch: on => Module._tamrik_watch(on ? 1 : 0),
         builtInWorld: () => Module._tamrik_built_in_world(),
         recording: () => Module.UTF8ToString(Module._tamrik_recording()),
+        heapInUse: () => Module._tamrik_heap_in_use(),
         checkSlotFile: (slot, at, n) => Module.UTF8ToString(Module._tamrik_check_slot_file(slot, at, n)),
         openWorld: (name, at, n) => withStrings([name], p => Module.UTF8ToString(Module._tamrik_open_world(p, at, n))),
         setLanguage: code => withStrings([code], p => Module._tamrik_set_language(p)),

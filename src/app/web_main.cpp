@@ -3,6 +3,7 @@
 // its window and the browser's IndexedDB keeping the three save slots. The
 // page's script talks to it through the functions below.
 #include <emscripten.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,14 +123,6 @@ std::string lastMessage;
 const Language* chosenLanguage = &germanLanguage();
 Game* liveGame = nullptr;
 
-// Forgets the game that plays when it ends, however it ends.
-struct LiveGame {
-  explicit LiveGame(Game& game) { liveGame = &game; }
-  ~LiveGame() { liveGame = nullptr; }
-  LiveGame(const LiveGame&) = delete;
-  LiveGame& operator=(const LiveGame&) = delete;
-};
-
 const char* answer(std::string message) {
   lastMessage = std::move(message);
   return lastMessage.c_str();
@@ -154,47 +147,51 @@ NoSaveStore testSaves("a test game of the world editor is not saved");
 
 using namespace tamrik;
 
-int main() {
-  // The usual file mask of a program started from a shell. Emscripten's
-  // runtime starts with 0777, under which every file the program writes
-  // (the save slots) would have no permission at all and could not be read back.
-  ::umask(022);
-  tamrik_js_start_mounting_saves();
+namespace tamrik {
+namespace {
+
+// The program that plays, owned here rather than on its stack: a run the page
+// gives up (another world) never returns, and the next start frees what it left.
+std::unique_ptr<Pc> runningPc;
+std::unique_ptr<Game> runningGame;
+
+// Programs one after another, from the top: each a new PC and a new game in
+// the world opened last; when the player ends one, a typed key starts the next.
+void runPrograms() {
   for (;;) {
+    liveGame = nullptr;
+    runningGame.reset();
+    runningPc.reset();
     host.begin();
     host.setLanguage(chosenLanguage);
-    auto pc = std::make_unique<Pc>(host);
-    auto game = std::make_unique<Game>(*pc, Random::kDefaultSeed, openedWorld ? *openedWorld : builtInWorld());
+    runningPc = std::make_unique<Pc>(host);
+    Pc& pc = *runningPc;
+    runningGame = std::make_unique<Game>(pc, Random::kDefaultSeed, openedWorld ? *openedWorld : builtInWorld());
+    Game& game = *runningGame;
 #ifdef TAMRIK_TEST_GAME
-    game->saves = &testSaves;
+    game.saves = &testSaves;
 #else
-    game->saves = &saves;
+    game.saves = &saves;
 #endif
-    game->warn = [](const std::string& message) { tamrik_js_warn(message.c_str()); };
-    game->language = chosenLanguage;
+    game.warn = [](const std::string& message) { tamrik_js_warn(message.c_str()); };
+    game.language = chosenLanguage;
+    liveGame = &game;
 #ifdef TAMRIK_TEST_GAME
     if (testReplay) {
-      host.replay(*pc, std::move(*testReplay));
+      host.replay(pc, std::move(*testReplay));
       testReplay.reset();
     }
-#endif
-    try {
-      const LiveGame live(*game);
-#ifdef TAMRIK_TEST_GAME
-      if (testStart) {
-        const TestStart at = *testStart;
-        testStart.reset();
-        runTestGame(*game, at.roomX, at.roomY, at.x, at.y);
-      } else {
-        runProgram(*game);
-      }
-#else
-      runProgram(*game);
-#endif
-    } catch (const EndOfRun&) {
-      // The page asked for a new start (another world): it comes at once.
-      continue;
+    if (testStart) {
+      const TestStart at = *testStart;
+      testStart.reset();
+      runTestGame(game, at.roomX, at.roomY, at.x, at.y);
+    } else {
+      runProgram(game);
     }
+#else
+    runProgram(game);
+#endif
+    liveGame = nullptr;
     // The player ended the program: the page says so, and a key that types
     // (not the release of the key that ended it) starts it again.
     tamrik_js_program_ended();
@@ -207,7 +204,23 @@ int main() {
   }
 }
 
+}  // namespace
+}  // namespace tamrik
+
+int main() {
+  // The usual file mask of a program started from a shell. Emscripten's
+  // runtime starts with 0777, under which every file the program writes
+  // (the save slots) would have no permission at all and could not be read back.
+  ::umask(022);
+  tamrik_js_start_mounting_saves();
+  runPrograms();
+}
+
 extern "C" {
+
+// The page gave up the program that played (another world was opened): the
+// next one starts here, as main started the first.
+EMSCRIPTEN_KEEPALIVE void tamrik_start_again() { runPrograms(); }
 
 // Modifier bits of tamrik_key_down.
 enum : int { kShift = 1, kCtrl = 2, kAlt = 4, kAltGraph = 8, kMeta = 16, kNumLock = 32 };
@@ -359,6 +372,10 @@ EMSCRIPTEN_KEEPALIVE const char* tamrik_set_key_settings(const char* text) {
 EMSCRIPTEN_KEEPALIVE const char* tamrik_key_settings() { return answer(web::bindingsText(host.input())); }
 
 EMSCRIPTEN_KEEPALIVE const char* tamrik_recording() { return answer(host.recording()); }
+
+// The bytes the program holds on its heap now: a test sees that programs
+// given up one after another leave nothing behind.
+EMSCRIPTEN_KEEPALIVE double tamrik_heap_in_use() { return static_cast<double>(mallinfo().uordblks); }
 
 // The figure of the built-in world, 10 x 10 values 0xRRGGBB row by row: the icon is drawn from it.
 EMSCRIPTEN_KEEPALIVE const std::uint32_t* tamrik_figure() {

@@ -443,6 +443,40 @@ test('a slot file and a world text from disk: checked, refused with the reason, 
   await context.close();
 });
 
+test('a world opened while a game plays gives up that game: every new start plays, and twenty leave nothing behind', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await openPage(context);
+  const world = [...runNative(['--dump-world'])];
+  const open = async () => {
+    const at = await eventCount(page);
+    assert.equal(await page.evaluate(b => window.tamrik.openWorld('good.txt', new Uint8Array(b)), world), '');
+    await next(page, 'title', at);
+  };
+  // From the title, then from the middle of a game, twice each way.
+  const play = async () => {
+    let at = await eventCount(page);
+    await hold(page, 'Space');
+    await next(page, 'menu', at);
+    await waitingForKey(page);
+    at = await eventCount(page);
+    await hold(page, 'Digit1');
+    await next(page, 'roomStart', at);
+    await page.keyboard.down('ArrowRight');
+    await sleep(400);
+    await page.keyboard.up('ArrowRight');
+  };
+  await next(page, 'title', 0);
+  for (let i = 0; i < 2; i++) { await open(); await play(); await open(); }
+  const before = await page.evaluate(() => window.tamrik.heapInUse());
+  for (let i = 0; i < 10; i++) { await play(); await open(); await open(); }
+  const after = await page.evaluate(() => window.tamrik.heapInUse());
+  assert.ok(after - before < 32 * 1024, `twenty new starts keep ${after - before} more bytes (${before} before)`);
+  // The game after them plays as the first did.
+  await play();
+  assert.ok((await eventsSince(page, 0)).includes('roomStart'));
+  await context.close();
+});
+
 test('the one-file page plays when opened from disk', async () => {
   const single = path.join(path.dirname(site), 'tamrik.html');
   const context = await browser.createBrowserContext();

@@ -51,6 +51,21 @@ EM_JS(void, tamrik_js_hide_pointer, (int hide), {
   if (canvas) canvas.style.cursor = hide ? "none" : "auto";
 });
 
+// The page asked for a new start (another world): this run is given up where
+// it stands. Its stack is unwound into the browser as at every wait and never
+// rewound; the program's entry `tamrik_start_again` then runs the next program
+// from the top. (The page's game is built without exceptions, which would cost
+// a detour through the runtime on every call that might throw.) The buffer the
+// unwound stack was kept in is freed: it would never be read again.
+EM_ASYNC_JS(void, tamrik_js_give_up_run, (), {
+  setTimeout(() => {
+    if (Asyncify.currData) _free(Asyncify.currData);
+    Asyncify.currData = null;
+    Module._tamrik_start_again();
+  });
+  await new Promise(() => {});
+});
+
 namespace tamrik {
 
 namespace {
@@ -88,7 +103,7 @@ void WebHost::waitForNews(std::uint64_t /*until*/) {
 void WebHost::service(const Pc& /*pc*/) {
   if (!stopWanted_) return;
   stopWanted_ = false;
-  throw EndOfRun(EndOfRun::Reason::WindowClosed);
+  tamrik_js_give_up_run();
 }
 
 void WebHost::toggleKeyCard() {
