@@ -22,8 +22,7 @@ set(TAMRIK_WEB_LINK_OPTIONS
   -sASYNCIFY=1
   # The library's code never waits: its streams, strings and formatting, the C
   # library and the C++ runtime keep their plain code, which keeps the download
-  # small. Every wait is reached from the game's own functions, and from fsync,
-  # which writes the browser's store of the save directory.
+  # small. Every wait is reached from the game's own functions.
   "-sASYNCIFY_REMOVE=[\"std::*\",\"__cxa*\",\"__cxxabiv1::*\",\"__floatscan\",\"__shgetc\",\"__toread\",\"__vfprintf_internal\",\"__stdio_*\",\"printf_core\",\"pop_arg\",\"operator.new*\",\"decltype*\",\"*scanf\",\"*printf\"]"
   # The stack that waits are unwound from is deep: the game's screens call each other.
   -sASYNCIFY_STACK_SIZE=65536
@@ -31,8 +30,10 @@ set(TAMRIK_WEB_LINK_OPTIONS
   -sINVOKE_RUN=0
   -sENVIRONMENT=web,worker,node
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free
-  -sEXPORTED_RUNTIME_METHODS=callMain,FS,UTF8ToString,stringToUTF8,lengthBytesUTF8
-  -lidbfs.js)
+  -sEXPORTED_RUNTIME_METHODS=callMain,UTF8ToString,stringToUTF8,lengthBytesUTF8
+  # No file system: the game writes no files on the page (its slots are kept
+  # in IndexedDB by the page's own code), and its start builds none.
+  -sFILESYSTEM=0)
 set(TAMRIK_WEB_GAME_LIBS tamrik_page tamrik_play tamrik_screens tamrik_draw tamrik_game tamrik_files)
 
 # tamrik.js and tamrik.wasm, for the site: the game alone.

@@ -409,7 +409,7 @@
   }
   const slotName = slot => 'Spiel.T1' + slot;
   function slotBytes(slot) {
-    try { return Module.FS.readFile('/saves/' + slotName(slot)); } catch (e) { return null; }
+    return Module.saves ? Module.saves.read(slotName(slot)) : null;
   }
   // What a slot holds, for the slot list: null for none, else its score and room.
   function slotGame(slot) {
@@ -459,18 +459,10 @@
     const error = withBytes((at, n) => exports.checkSlotFile(slot, at, n))(bytes);
     if (error) return error;
     await savesRead();
-    const file = '/saves/' + slotName(slot), fresh = file + '.new';
-    const old = slotBytes(slot);
-    Module.FS.writeFile(fresh, bytes);
-    Module.FS.rename(fresh, file);
-    if (!savesKept) return '';
-    const failed = await new Promise(resolve => {
-      try { Module.FS.syncfs(false, resolve); } catch (e) { resolve(e); }
-    });
-    if (!failed) return '';
-    // Not kept: the slot holds what it held.
-    if (old) Module.FS.writeFile(file, old); else Module.FS.unlink(file);
-    return `${slotName(slot)}: not kept in the browser: ${failed}`;
+    // Kept in the browser (or, where it keeps nothing, for this visit); not
+    // kept, the slot holds what it held.
+    const failed = await Module.saves.write(slotName(slot), bytes);
+    return failed ? `${slotName(slot)}: not kept in the browser: ${failed}` : '';
   }
   function openWorld(name, bytes) {
     const r = withBytes((at, n) => exports.openWorld(name, at, n))(bytes);

@@ -4,8 +4,6 @@
 // page's script talks to it through the functions below.
 #include <emscripten.h>
 #include <malloc.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -26,41 +24,94 @@
 #include "play/program.h"
 #include "world/world_text.h"
 
-// The save slots live in /saves, kept in IndexedDB. They are read in while
-// the title is drawn (the first picture does not wait for the browser's store);
-// the game waits for them the first time it reads or writes a slot, the page
-// before it lists, downloads or fills one. A browser without IndexedDB (or one
-// that refuses it) still plays: /saves is then memory only, the page says so,
-// and the store's answer is 0.
-EM_JS(void, tamrik_js_start_mounting_saves, (), {
+// The save slots, kept in the browser's IndexedDB a record each, as the
+// runtime's file system kept its /saves there in earlier builds (database
+// "/saves", version 21, store "FILE_DATA" with its "timestamp" index; a record
+// {timestamp, mode, contents} named by the file's path), so that the games
+// saved then load as they were. The page needs no file system of its own: its
+// start does not wait to build one. The slots are read in while the title is
+// drawn (the first picture does not wait for the browser's store); the game
+// waits for them the first time it reads or writes a slot, the page before it
+// lists, downloads or fills one. A browser without IndexedDB (or one that
+// refuses it) still plays: a slot filled from disk is then kept for the visit
+// only, the page says so, and the store's answer is 0.
+EM_JS(void, tamrik_js_start_reading_saves, (), {
+  const files = new Map();
+  let db = null;
+  const result = request => new Promise((resolve, reject) => {
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = e => { e.preventDefault(); reject(request.error); };
+  });
+  Module.saves = {
+    // The file's bytes, or null.
+    read: name => files.get(name) || null,
+    // Keeps `bytes` as the file `name`: "" once the browser holds it, else the
+    // reason, and the slot holds what it held.
+    async write(name, bytes) {
+      const copy = Uint8Array.from(bytes);
+      if (db) {
+        try {
+          const t = db.transaction(["FILE_DATA"], "readwrite");
+          const done = new Promise((resolve, reject) => {
+            t.oncomplete = resolve;
+            t.onerror = e => e.preventDefault();
+            t.onabort = () => reject(t.error || new Error("the browser gave up writing"));
+          });
+          t.objectStore("FILE_DATA").put({ timestamp: new Date(), mode: 33188, contents: copy }, "/saves/" + name);
+          await done;
+        } catch (e) {
+          return String(e);
+        }
+      }
+      files.set(name, copy);
+      return "";
+    },
+  };
   Module.savesMounted = (async () => {
-    FS.mkdir('/saves');
     let store = null;
-    try { store = typeof indexedDB != 'undefined' ? indexedDB : (window.indexedDB || null); } catch (e) { store = null; }
+    try { store = typeof indexedDB != "undefined" ? indexedDB : (window.indexedDB || null); } catch (e) { store = null; }
     if (!store) {
-      Module.page.storage('missing', "");
+      Module.page.storage("missing", "");
       return 0;
     }
-    FS.mount(IDBFS, {}, '/saves');
-    const error = await new Promise(resolve => {
-      try { FS.syncfs(true, resolve); } catch (e) { resolve(e); }
-    });
-    if (!error) return 1;
-    FS.unmount('/saves');
-    Module.page.storage('missing', String(error));
-    return 0;
+    try {
+      const request = store.open("/saves", 21);
+      request.onupgradeneeded = () => {
+        const d = request.result, t = request.transaction;
+        const s = d.objectStoreNames.contains("FILE_DATA") ? t.objectStore("FILE_DATA") : d.createObjectStore("FILE_DATA");
+        if (!s.indexNames.contains("timestamp")) s.createIndex("timestamp", "timestamp", { unique: false });
+      };
+      const opened = await result(request);
+      const records = opened.transaction(["FILE_DATA"], "readonly").objectStore("FILE_DATA");
+      const [keys, values] = await Promise.all([result(records.getAllKeys()), result(records.getAll())]);
+      keys.forEach((key, i) => {
+        const path = String(key), name = path.slice("/saves/".length), value = values[i];
+        if (path.startsWith("/saves/") && name && !name.includes("/") && value && value.contents)
+          files.set(name, new Uint8Array(value.contents));
+      });
+      db = opened;
+      return 1;
+    } catch (e) {
+      Module.page.storage("missing", String(e));
+      return 0;
+    }
   })();
 });
 EM_ASYNC_JS(int, tamrik_js_saves_mounted, (), { return await Module.savesMounted; });
 
-// Writes /saves back to IndexedDB; the game goes on once the slot is kept.
-// 1 when it is kept, else 0 with the reason told to the page.
-EM_ASYNC_JS(int, tamrik_js_persist_saves, (), {
-  const error = await new Promise(resolve => {
-    try { FS.syncfs(false, resolve); } catch (e) { resolve(e); }
-  });
-  if (!error) return 1;
-  Module.page.storage('notKept', String(error));
+// The size of a slot file, -1 for none; then its bytes.
+EM_JS(int, tamrik_js_slot_size, (const char* name), {
+  const bytes = Module.saves.read(UTF8ToString(name));
+  return bytes ? bytes.length : -1;
+});
+EM_JS(void, tamrik_js_slot_bytes, (const char* name, char* to), { HEAPU8.set(Module.saves.read(UTF8ToString(name)), to); });
+
+// Keeps a slot file in the browser's store; the game goes on once it is kept.
+// 1 when it is, else 0 with the reason told to the page.
+EM_ASYNC_JS(int, tamrik_js_write_slot, (const char* name, const char* bytes, int size), {
+  const why = await Module.saves.write(UTF8ToString(name), HEAPU8.slice(bytes, bytes + size));
+  if (!why) return 1;
+  Module.page.storage("notKept", why);
   return 0;
 });
 
@@ -70,30 +121,36 @@ EM_JS(void, tamrik_js_program_ended, (), { Module.page.programEnded(); });
 namespace tamrik {
 namespace {
 
-constexpr const char* kSaveDirectory = "/saves";
-
-// The slot files in /saves; every save is written back to the browser's store
-// before the game goes on, so that a reload or a closed browser keeps it. A
-// save the browser cannot keep fails: the slot goes back to what it held, and
-// the game says that nothing was saved.
+// The slot files in the browser's store; every save is kept there before the
+// game goes on, so that a reload or a closed browser keeps it. A save the
+// browser cannot keep fails: the slot holds what it held, and the game says
+// that nothing was saved.
 class PageSaveStore : public SaveStore {
  public:
   std::optional<std::string> read(int slot, std::string& error, bool& missing) override {
     mounted();
-    return files_.read(slot, error, missing);
+    const std::string name = DirectorySaveStore::fileName(slot);
+    const int size = tamrik_js_slot_size(name.c_str());
+    missing = size < 0;
+    if (missing) {
+      error = "no saved game in slot " + std::to_string(slot) + " (/saves/" + name + ")";
+      return std::nullopt;
+    }
+    if (static_cast<std::size_t>(size) > kMaxSaveBytes) {
+      error = "/saves/" + name + " is larger than " + std::to_string(kMaxSaveBytes >> 20) + " MiB";
+      return std::nullopt;
+    }
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    tamrik_js_slot_bytes(name.c_str(), bytes.data());
+    return bytes;
   }
   bool write(int slot, std::string_view bytes, std::string& error) override {
     if (!mounted()) {
       error = "this browser keeps no saved games";
       return false;
     }
-    std::string oldError;
-    bool missing = false;
-    const std::optional<std::string> old = files_.read(slot, oldError, missing);
-    if (!files_.write(slot, bytes, error)) return false;
-    if (tamrik_js_persist_saves()) return true;
-    if (old) files_.write(slot, *old, oldError);
-    else ::unlink(files_.path(slot).c_str());
+    const std::string name = DirectorySaveStore::fileName(slot);
+    if (tamrik_js_write_slot(name.c_str(), bytes.data(), static_cast<int>(bytes.size()))) return true;
     error = "the browser did not keep the saved game";
     return false;
   }
@@ -108,13 +165,14 @@ class PageSaveStore : public SaveStore {
     }
     return kept_;
   }
-  DirectorySaveStore files_{kSaveDirectory};
   bool asked_ = false;
   bool kept_ = false;
 };
 
 WebHost host;
+#ifndef TAMRIK_TEST_GAME
 PageSaveStore saves;
+#endif
 // A world opened from disk, played from the next start on; none: the built-in world.
 std::unique_ptr<WorldData> openedWorld;
 std::string lastMessage;
@@ -208,11 +266,7 @@ void runPrograms() {
 }  // namespace tamrik
 
 int main() {
-  // The usual file mask of a program started from a shell. Emscripten's
-  // runtime starts with 0777, under which every file the program writes
-  // (the save slots) would have no permission at all and could not be read back.
-  ::umask(022);
-  tamrik_js_start_mounting_saves();
+  tamrik_js_start_reading_saves();
   runPrograms();
 }
 

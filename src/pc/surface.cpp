@@ -140,10 +140,16 @@ void DrawingSurface::fillBox(Single x1, Single y1, Single x2, Single y2, Single 
   long xa = coord(x1), ya = coord(y1), xb = coord(x2), yb = coord(y2);
   if (xa > xb) std::swap(xa, xb);
   if (ya > yb) std::swap(ya, yb);
-  int c = colourIndex(colour);
-  for (long y = std::max(ya, 0L); y <= std::min(yb, static_cast<long>(kHeight - 1)); ++y)
-    for (long x = std::max(xa, 0L); x <= std::min(xb, static_cast<long>(kWidth - 1)); ++x)
-      plot(x, y, c);
+  const auto c = static_cast<std::uint8_t>(colourIndex(colour));
+  // The box clipped to the screen, row by row: the game's rooms are mostly
+  // boxes, and a pixel at a time is most of the time a room takes to draw.
+  const long left = std::max(xa, 0L), right = std::min(xb, static_cast<long>(kWidth - 1));
+  Page& p = target();
+  if (left <= right)
+    for (long y = std::max(ya, 0L); y <= std::min(yb, static_cast<long>(kHeight - 1)); ++y) {
+      const auto row = p.begin() + y * kWidth;
+      std::fill(row + left, row + right + 1, c);
+    }
   changed();
 }
 

@@ -175,7 +175,7 @@ test('the screens, a walk, a save across a reload, the question and the end, as 
   const slotFile = path.join(downloads, 'Spiel.T11');
   for (let i = 0; i < 100 && !fs.existsSync(slotFile); i++) await sleep(100);
   assert.ok(fs.existsSync(slotFile), 'Spiel.T11 was downloaded: ' + await page.evaluate(() =>
-    JSON.stringify([Module.FS.readdir('/saves'), document.getElementById('messages').textContent, window.tamrik.events.slice(-3)])));
+    JSON.stringify([window.tamrik.slot(1) !== null, document.getElementById('messages').textContent, window.tamrik.events.slice(-3)])));
   const recording = path.join(work, 'recording.txt');
   fs.writeFileSync(recording, await page.evaluate(() => window.tamrik.recording()));
   const nativeSaves = path.join(work, 'native-saves');
@@ -474,6 +474,49 @@ test('a world opened while a game plays gives up that game: every new start play
   // The game after them plays as the first did.
   await play();
   assert.ok((await eventsSince(page, 0)).includes('roomStart'));
+  await context.close();
+});
+
+test('a game saved by an earlier build, in the browser store as its file system kept it, is listed and loads', async () => {
+  const dir = tempDir();
+  fs.writeFileSync(path.join(dir, 's.txt'), '0 tap space\n50 tap 1\n200 down k\n200 down l\n204 up k\n204 up l\n210 tap 2\n');
+  runNative(['--headless', '--script', path.join(dir, 's.txt'), '--save-dir', dir]);
+  const saved = fs.readFileSync(path.join(dir, 'Spiel.T12'));
+  fs.rmSync(dir, { recursive: true, force: true });
+  const context = await browser.createBrowserContext();
+  const page = await openPage(context);
+  await page.evaluate(() => window.tamrik.ready);
+  // The record as the runtime's IDBFS wrote it: database "/saves", store
+  // FILE_DATA with its timestamp index, the file's path as the key.
+  await page.evaluate(bytes => new Promise((resolve, reject) => {
+    const request = indexedDB.open('/saves', 21);
+    request.onupgradeneeded = () => {
+      const s = request.result.createObjectStore('FILE_DATA');
+      s.createIndex('timestamp', 'timestamp', { unique: false });
+    };
+    request.onerror = () => reject(request.error);
+    request.onsuccess = () => {
+      const t = request.result.transaction(['FILE_DATA'], 'readwrite');
+      t.objectStore('FILE_DATA').put({ timestamp: new Date(), mode: 33188, contents: new Uint8Array(bytes) }, '/saves/Spiel.T12');
+      t.oncomplete = () => { request.result.close(); resolve(); };
+      t.onerror = () => reject(t.error);
+    };
+  }), [...saved]);
+  await page.reload({ waitUntil: 'load' });
+  await page.evaluate(() => window.tamrik.ready);
+  assert.deepEqual(Buffer.from(await page.evaluate(() => [...window.tamrik.slot(2)])), saved);
+  assert.match(await page.$eval('#slot option[value="2"]', o => o.textContent), /^2: \d+ Punkte, Raum \d+\/\d+$/);
+  await hold(page, 'Space');
+  await next(page, 'menu', 0);
+  await waitingForKey(page);
+  let at = await eventCount(page);
+  await hold(page, 'Digit2');
+  await next(page, 'loadScreen', at);
+  await waitingForKey(page);
+  at = await eventCount(page);
+  await hold(page, 'Digit2');
+  await next(page, 'loaded', at);
+  await next(page, 'roomStart', at);
   await context.close();
 });
 
