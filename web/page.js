@@ -426,9 +426,10 @@
   function showSlots() {
     for (const option of slotSelect.options) {
       const slot = Number(option.value || option.textContent.trim()[0]);
-      option.value = String(slot);
+      if (option.value !== String(slot)) option.value = String(slot);
       const game = exports ? slotGame(slot) : null;
-      option.textContent = `${slot}: ${game ? pageText().slotGame(game) : pageText().slotEmpty}`;
+      const text = `${slot}: ${game ? pageText().slotGame(game) : pageText().slotEmpty}`;
+      if (option.textContent !== text) option.textContent = text;
     }
   }
   tools.addEventListener('toggle', () => { if (tools.open) showSlots(); });
@@ -681,8 +682,8 @@
   try { const kept = localStorage.getItem(kLanguageKey); if (kept && offered(kept)) language = kept; } catch (e) { /* none kept */ }
 
   function showLanguage() {
-    languageSelect.value = language;
-    document.documentElement.lang = language;
+    if (languageSelect.value !== language) languageSelect.value = language;
+    if (document.documentElement.lang !== language) document.documentElement.lang = language;
     // Only what changes is written: the page's first showing (German, as
     // written) touches nothing, so its layout waits for nothing.
     for (const el of document.querySelectorAll('[data-en]')) {
