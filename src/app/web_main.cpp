@@ -52,10 +52,16 @@ EM_JS(void, tamrik_js_start_reading_saves, (), {
       if (db) {
         try {
           const t = db.transaction(["FILE_DATA"], "readwrite");
+          // A request that failed fails the write, whether or not the
+          // browser then gives the whole transaction up.
+          let failed = null;
           const done = new Promise((resolve, reject) => {
-            t.oncomplete = resolve;
-            t.onerror = e => e.preventDefault();
-            t.onabort = () => reject(t.error || new Error("the browser gave up writing"));
+            t.oncomplete = () => (failed ? reject(failed) : resolve());
+            t.onerror = e => {
+              const request = e.target;
+              failed = failed || (request && request.readyState == "done" && request.error) || new Error("the browser could not write");
+            };
+            t.onabort = () => reject(failed || t.error || new Error("the browser gave up writing"));
           });
           t.objectStore("FILE_DATA").put({ timestamp: new Date(), mode: 33188, contents: copy }, "/saves/" + name);
           await done;

@@ -555,6 +555,16 @@ test('without a browser store, or with one that throws, the game plays and a sav
     { name: 'IndexedDB that throws on writing', noStore: false,
       setup: () => { IDBObjectStore.prototype.put = function () { throw new DOMException('the disk is full', 'QuotaExceededError'); }; },
       message: /nicht aufbewahrt: .*disk is full/ },
+    { name: 'IndexedDB whose write request fails', noStore: false,
+      setup: () => {
+        const put = IDBObjectStore.prototype.put;
+        IDBObjectStore.prototype.put = function (...args) {
+          const request = put.apply(this, args);
+          request.dispatchEvent(new Event('error', { bubbles: true, cancelable: true }));
+          return request;
+        };
+      },
+      message: /nicht aufbewahrt: .*could not write/ },
   ];
   for (const c of cases) {
     const context = await browser.createBrowserContext();
